@@ -1,0 +1,150 @@
+#include "Factory/ComponentManager.h"
+
+#include "Components/Composite.h"
+#include "core/Assert.h"
+#include "core/StringConversions.h"
+
+namespace {
+ComponentManager* g_componentManager = nullptr;
+}
+
+ComponentManager* ComponentManager::GetInstance() {
+  if (!g_componentManager) g_componentManager = new ComponentManager();
+  return g_componentManager;
+}
+
+void ComponentManager::DeleteInstance() {
+  delete g_componentManager;
+  g_componentManager = nullptr;
+}
+
+ComponentManager::~ComponentManager() {
+  // Components left alive are freed with their manager; they must not reach
+  // back into it while it is going, so take them out first.
+  auto components = std::move(m_components);
+  auto pending = std::move(m_pending);
+  m_allocated.clear();
+}
+
+void ComponentManager::Init(std::unique_ptr<ComponentFactory> factory) {
+  m_factory = std::move(factory);
+  m_nextFreeIndex = 0;
+  m_createdCount = 0;
+  m_liveCount = 0;
+  InitComponentTypeNames();
+}
+
+Component* ComponentManager::Register(std::unique_ptr<Component> component, uint32_t id) {
+  QOR_CHECK(m_components.find(id) == m_components.end(), "Factory\\ComponentManager");
+  Component* raw = component.get();
+  m_allocated.insert(raw);
+  m_components.emplace(id, std::move(component));
+  ++m_createdCount;
+  ++m_liveCount;
+  return raw;
+}
+
+// A component that never got registered is freed at once; its reserved id is
+// handed back unless a component made during its load took a later one.
+void ComponentManager::ReleaseUnregistered(std::unique_ptr<Component> component, uint32_t reservedId) {
+  const Component* raw = component.get();
+  component.reset();
+  m_allocated.erase(raw);
+  if (m_nextFreeIndex == reservedId + 1) m_nextFreeIndex = reservedId;
+}
+
+Component* ComponentManager::CreateComponent(ComponentType type, Composite* owner) {
+  if (!m_factory) return nullptr;
+  uint32_t id = m_nextFreeIndex;
+  std::unique_ptr<Component> component = m_factory->Create(type, owner, id);
+  if (!component) return nullptr;
+  ++m_nextFreeIndex;
+  return Register(std::move(component), id);
+}
+
+Component* ComponentManager::CreateComponent(ArgList* record) {
+  if (!m_factory || !record) return nullptr;
+  uint32_t id = m_nextFreeIndex;
+  record->id = id;
+  std::unique_ptr<Component> component = m_factory->Create(record, CT_UNDEFINED);
+  if (!component) return nullptr;
+  ++m_nextFreeIndex;
+  return Register(std::move(component), id);
+}
+
+// The id is reserved before the load, so components made during it (a
+// composite's children) take later ids.
+template <typename LoadFn>
+Component* ComponentManager::CreateAndLoad(ComponentType type, Composite* owner, LoadFn load) {
+  if (!m_factory) return nullptr;
+  uint32_t id = m_nextFreeIndex;
+  std::unique_ptr<Component> component = m_factory->Create(type, owner, id);
+  if (!component) return nullptr;
+  ++m_nextFreeIndex;
+  m_allocated.insert(component.get());
+  if (!load(*component)) {
+    ReleaseUnregistered(std::move(component), id);
+    return nullptr;
+  }
+  m_allocated.erase(component.get());
+  return Register(std::move(component), id);
+}
+
+Component* ComponentManager::CreateComponent(ComponentType type, Composite* owner, std::string name) {
+  return CreateAndLoad(type, owner, [&](Component& c) { return c.Load(name); });
+}
+
+Component* ComponentManager::CreateComponent(ComponentType type, Composite* owner, const TiXmlElement* element) {
+  return CreateAndLoad(type, owner, [&](Component& c) { return c.LoadXml(element); });
+}
+
+void ComponentManager::DestroyComponent(uint32_t id) {
+  auto found = m_components.find(id);
+  if (found == m_components.end()) return;
+  std::unique_ptr<Component> component = std::move(found->second);
+  m_components.erase(found);
+  --m_liveCount;
+  Composite* owner = component->GetOwner();
+  if (owner && IsAlive(owner) && owner->GetType() == CT_COMPOSITE && owner->GetComponent(component->GetType()) == component.get()) {
+    owner->RemoveComponent(component->GetType());
+  }
+  m_pending.push_back(std::move(component));
+}
+
+void ComponentManager::DestroyComponent(Component* component) {
+  if (component) DestroyComponent(component->GetID());
+}
+
+void ComponentManager::FlushPendingDeletes() {
+  // Each entry leaves the list before it is deleted: a destructor may queue
+  // more, and those go in this same flush.
+  while (!m_pending.empty()) {
+    std::unique_ptr<Component> component = std::move(m_pending.front());
+    m_pending.pop_front();
+    const Component* raw = component.get();
+    component.reset();
+    m_allocated.erase(raw);
+  }
+}
+
+void ComponentManager::DestroyAll() {
+  FlushPendingDeletes();
+  while (!m_components.empty()) DestroyComponent(m_components.begin()->first);
+  FlushPendingDeletes();
+  m_factory.reset();
+}
+
+std::vector<std::string> ComponentManager::Dump() const {
+  std::vector<std::string> lines;
+  for (const auto& [id, component] : m_components) {
+    lines.push_back("ID: " + UIntToString(id) + " TYPE: " + ComponentTypeName(component->GetType()));
+  }
+  return lines;
+}
+
+bool ComponentManager::IsAlive(const void* object) const { return object && m_allocated.count(object) > 0; }
+
+Component* ComponentManager::FindComponent(uint32_t id) const {
+  auto found = m_components.find(id);
+  return found == m_components.end() ? nullptr : found->second.get();
+}

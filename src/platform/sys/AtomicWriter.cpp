@@ -1,0 +1,56 @@
+#include "platform/sys/AtomicWriter.h"
+
+#include "platform/sys/AssetPath.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace platform::sys {
+namespace {
+
+bool NameStaysInFolder(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    if (c == '/' || c == '\\' || c == '\0') return false;
+  }
+  return true;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+WriteResult WriteFileConfined(std::string_view folder, std::string_view name, std::string_view bytes) {
+  if (!NameStaysInFolder(name)) return WriteResult::BadName;
+  std::string dir = ResolveAssetPath(folder);
+  if (dir.empty()) dir.assign(1, '.');
+  std::string target = dir + "/" + std::string(name);
+  std::string pattern = dir + "/." + std::string(name) + ".XXXXXX";
+  std::vector<char> temp(pattern.begin(), pattern.end());
+  temp.push_back('\0');
+
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return WriteResult::IoError;
+  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::chmod(temp.data(), 0644) == 0;
+  if (!ok || ::rename(temp.data(), target.c_str()) != 0) {
+    ::unlink(temp.data());
+    return WriteResult::IoError;
+  }
+  return WriteResult::Ok;
+}
+
+}  // namespace platform::sys

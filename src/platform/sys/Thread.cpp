@@ -1,0 +1,86 @@
+#include "platform/sys/Thread.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace platform::sys {
+namespace {
+
+int NiceFor(ThreadPriority priority) {
+  switch (priority) {
+    case ThreadPriority::Lowest: return 10;
+    case ThreadPriority::AboveNormal: return -5;
+    case ThreadPriority::Normal: break;
+  }
+  return 0;
+}
+
+int CurrentTid() { return static_cast<int>(syscall(SYS_gettid)); }
+
+void SetPriorityOf(int tid, ThreadPriority priority) {
+  if (tid != 0) (void)setpriority(PRIO_PROCESS, static_cast<id_t>(tid), NiceFor(priority));
+}
+
+bool NthAllowedCpu(int nth, int& cpu) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (nth < 0 || sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return false;
+  int seen = 0;
+  for (int i = 0; i < CPU_SETSIZE; ++i) {
+    if (!CPU_ISSET(i, &allowed)) continue;
+    if (seen++ == nth) {
+      cpu = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+void PinTo(pthread_t thread, int nth) {
+  int cpu = 0;
+  if (!NthAllowedCpu(nth, cpu)) return;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  (void)pthread_setaffinity_np(thread, sizeof(one), &one);
+}
+
+}  // namespace
+
+Thread::~Thread() {
+  RequestStop();
+  Join();
+}
+
+void Thread::Start(Body body) {
+  Join();
+  m_stop.store(false);
+  m_tid.store(0);
+  m_thread = std::thread([this, body = std::move(body)] {
+    m_tid.store(CurrentTid());
+    body(m_stop);
+  });
+}
+
+void Thread::Join() {
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void Thread::SetPriority(ThreadPriority priority) {
+  // The thread publishes its id first thing; wait briefly for it.
+  for (int i = 0; i < 1000 && m_thread.joinable() && m_tid.load() == 0; ++i) std::this_thread::yield();
+  SetPriorityOf(m_tid.load(), priority);
+}
+
+void Thread::PinToAllowedCpu(int nth) {
+  if (m_thread.joinable()) PinTo(m_thread.native_handle(), nth);
+}
+
+void PinCurrentThreadToAllowedCpu(int nth) { PinTo(pthread_self(), nth); }
+
+void SetCurrentThreadPriority(ThreadPriority priority) { SetPriorityOf(CurrentTid(), priority); }
+
+}  // namespace platform::sys

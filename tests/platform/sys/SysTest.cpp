@@ -1,0 +1,112 @@
+#include "platform/sys/AssetPath.h"
+#include "platform/sys/AtomicWriter.h"
+#include "platform/sys/CRand.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/Power.h"
+#include "platform/sys/Processors.h"
+#include "platform/sys/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace platform::sys;
+
+TEST(CRand, MatchesTheClassicGenerator) {
+  CSRand(1);
+  std::vector<int> values;
+  for (int i = 0; i < 5; ++i) values.push_back(CRand());
+  EXPECT_EQ(values, (std::vector<int>{41, 18467, 6334, 26500, 19169}));
+  CSRand(1);
+  EXPECT_EQ(CRand(), 41);
+  for (int i = 0; i < 1000; ++i) {
+    int v = CRand();
+    ASSERT_GE(v, 0);
+    ASSERT_LE(v, kCRandMax);
+  }
+}
+
+class AssetFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::path(::testing::TempDir()) / ("qor_assets_" + std::to_string(::getpid()));
+    fs::create_directories(root / "Assets" / "Scripts");
+    std::ofstream(root / "Assets" / "Scripts" / "Boot.lua") << "print('x')";
+  }
+  void TearDown() override { fs::remove_all(root); }
+  fs::path root;
+};
+
+TEST_F(AssetFolderTest, ResolvesBackslashesAndCase) {
+  const std::string base = root.string() + "/";
+  struct Case {
+    std::string name;
+    std::string expected;
+  } cases[] = {
+      {base + "Assets\\Scripts\\Boot.lua", base + "Assets/Scripts/Boot.lua"},
+      {base + "assets\\scripts\\boot.LUA", base + "Assets/Scripts/Boot.lua"},
+      {base + "ASSETS/Scripts/boot.lua", base + "Assets/Scripts/Boot.lua"},
+      {base + "Assets\\Missing\\boot.lua", base + "Assets/Missing/boot.lua"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolveAssetPath(c.name), c.expected) << c.name;
+  std::string content;
+  EXPECT_TRUE(ReadAssetFile(base + "assets\\SCRIPTS\\boot.lua", content));
+  EXPECT_EQ(content, "print('x')");
+  EXPECT_FALSE(ReadAssetFile(base + "Assets\\nothing.lua", content));
+}
+
+TEST_F(AssetFolderTest, ConfinedWriterRefusesEscapesAndReplacesAtomically) {
+  const std::string folder = root.string() + "/assets\\scripts";
+  for (const char* bad : {"", ".", "..", "../evil.lua", "a/b.lua", "a\\b.lua", "/etc/passwd"}) {
+    EXPECT_EQ(WriteFileConfined(folder, bad, "x"), WriteResult::BadName) << bad;
+  }
+  EXPECT_EQ(WriteFileConfined(folder, "Colors.lua", "first"), WriteResult::Ok);
+  EXPECT_EQ(WriteFileConfined(folder, "Colors.lua", "second"), WriteResult::Ok);
+  std::string content;
+  EXPECT_TRUE(ReadAssetFile(root.string() + "/Assets/Scripts/Colors.lua", content));
+  EXPECT_EQ(content, "second");
+  EXPECT_EQ(WriteFileConfined(root.string() + "/NoSuchFolder", "x.lua", "x"), WriteResult::IoError);
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(root / "Assets" / "Scripts")) files += entry.is_regular_file();
+  EXPECT_EQ(files, 2);  // no temporary left behind
+}
+
+TEST(Threads, StopFlagAndJoin) {
+  std::atomic<int> loops{0};
+  Thread thread;
+  thread.Start([&](const std::atomic<bool>& stop) {
+    while (!stop.load()) {
+      ++loops;
+      sleep_ms(1);
+    }
+  });
+  thread.SetPriority(ThreadPriority::Lowest);
+  thread.SetPriority(ThreadPriority::AboveNormal);  // may be refused; silently
+  thread.PinToAllowedCpu(ProcessorCount() > 1 ? 1 : 0);
+  thread.PinToAllowedCpu(100000);  // out of range: nothing happens
+  while (loops.load() < 3) sleep_ms(1);
+  thread.RequestStop();
+  thread.Join();
+  EXPECT_FALSE(thread.IsRunning());
+  EXPECT_GE(ProcessorCount(), 1);
+}
+
+TEST(Clock, IsMonotonic) {
+  double before = NowSeconds();
+  sleep_ms(2);
+  EXPECT_GT(NowSeconds(), before);
+}
+
+TEST(Power, GivesAKnownSourceCode) {
+  PowerStatus status = ReadPowerStatus();
+  EXPECT_TRUE(status.source == kPowerBattery || status.source == kPowerMains || status.source == kPowerUnknown);
+  if (status.source == kPowerBattery) {
+    EXPECT_LE(status.batteryPercent, 100);
+  }
+}
