@@ -2,6 +2,8 @@
 
 #include "Components/CAllegiance.h"
 #include "Components/Composite.h"
+#include "audio/CAudio.h"
+#include "audio/CCuePlayer.h"
 
 // Each component type's class is constructed here, in one place; a type
 // whose class doesn't exist gives null.
@@ -13,6 +15,8 @@ std::unique_ptr<Component> StandardComponentFactory::Create(const ArgList* recor
   switch (type) {
     case CT_COMPOSITE: return std::make_unique<Composite>(owner, id);
     case CT_ALLEGIANCE: return std::make_unique<CAllegiance>(owner, id);
+    case CT_AUDIO: return std::make_unique<CAudio>(owner, id);
+    case CT_CUEPLAYER: return std::make_unique<CCuePlayer>(owner, id);
     default: return nullptr;
   }
 }
