@@ -2,6 +2,7 @@
 
 #include "Components/CAllegiance.h"
 #include "Components/Composite.h"
+#include "script/CScript.h"
 #include "audio/CAudio.h"
 #include "audio/CCuePlayer.h"
 
@@ -15,6 +16,7 @@ std::unique_ptr<Component> StandardComponentFactory::Create(const ArgList* recor
   switch (type) {
     case CT_COMPOSITE: return std::make_unique<Composite>(owner, id);
     case CT_ALLEGIANCE: return std::make_unique<CAllegiance>(owner, id);
+    case CT_SCRIPT: return std::make_unique<CScript>(owner, id);
     case CT_AUDIO: return std::make_unique<CAudio>(owner, id);
     case CT_CUEPLAYER: return std::make_unique<CCuePlayer>(owner, id);
     default: return nullptr;
