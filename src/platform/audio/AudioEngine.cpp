@@ -123,6 +123,7 @@ Result AudioEngine::Init(std::string_view settingsPath, const EngineConfig& conf
   Impl& m = *m_impl;
   {
     Lock lock(m.mutex);
+    if (m.initialised) return Fail(kErrAlreadyInitialized, "the audio engine is already initialised");
     m.config = config;
     m.settings = std::move(settings);
     m.categoryVolumes.clear();

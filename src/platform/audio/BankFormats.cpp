@@ -71,7 +71,10 @@ class Reader {
       Fail(nullptr, "the file is empty");
       return nullptr;
     }
+    // TinyXML may read a few bytes past the end of a cut-off UTF-8 sequence:
+    // spare zero bytes keep those reads inside the buffer.
     std::string text(xml);
+    text.append(8, '\0');
     doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (doc.Error()) {
       Fail(nullptr, "line " + std::to_string(doc.ErrorRow()) + ": malformed XML: " + doc.ErrorDesc());

@@ -171,8 +171,27 @@ Result ConvertAll(SDL_AudioFormat format, int channels, int rate, const void* da
   return kOk;
 }
 
+// Every chunk up to the samples must lie inside the file: SDL would take a
+// damaged size at its word and allocate it.
+bool ChunksFit(const std::vector<unsigned char>& file, const std::string& path, std::string* reason) {
+  size_t at = 12;
+  while (at + 8 <= file.size()) {
+    uint64_t size = file[at + 4] | file[at + 5] << 8 | file[at + 6] << 16 | static_cast<uint64_t>(file[at + 7]) << 24;
+    std::string id(reinterpret_cast<const char*>(&file[at]), 4);
+    if (at + 8 + size > file.size()) {
+      *reason = "'" + path + "' is not a usable WAV file: its '" + id + "' chunk runs past the end of the file";
+      return false;
+    }
+    if (id == "data") return true;
+    at += 8 + size + (size & 1);
+  }
+  *reason = "'" + path + "' is not a usable WAV file: no data chunk";
+  return false;
+}
+
 Result DecodeWavMemory(const std::vector<unsigned char>& file, int mixRate, const std::string& path,
                        PcmBuffer* out, std::string* reason) {
+  if (!ChunksFit(file, path, reason)) return kErrInvalidData;
   SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
   SDL_AudioSpec spec;
   Uint8* buffer = nullptr;
@@ -365,8 +384,7 @@ Result OpenReader(const std::string& path, std::unique_ptr<SourceReader>* out, s
       int error = 0;
       stb_vorbis* vorbis = stb_vorbis_open_file(file, 1, &error, nullptr);
       if (!vorbis) {
-        // stb_vorbis closes the file itself only once it opened.
-        std::fclose(file);
+        // Asked to close the file on free, stb_vorbis closes it on failure too.
         *reason = "'" + path + "' is not a usable Ogg Vorbis file (decoder error " + std::to_string(error) + ")";
         return kErrInvalidData;
       }
