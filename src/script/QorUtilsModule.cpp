@@ -1,0 +1,55 @@
+#include "core/ProgramState.h"
+#include "core/TimeManager.h"
+#include "core/XmlCache.h"
+#include "platform/math/Vector.h"
+#include "script/Bindings.h"
+#include "script/ScriptModules.h"
+
+// QorUtils: system state, the frame timer, vectors and XML loading.
+namespace {
+
+// -1 on mains power, 0 before the first poll.
+int GetBatteryPower(lua_State* L) {
+  script::PushNumber(L, g_BatteryPercent.load());
+  return 1;
+}
+
+int PauseTimer(lua_State*) {
+  TimeManager::GetInstance()->Pause();
+  return 0;
+}
+
+int UnpauseTimer(lua_State*) {
+  TimeManager::GetInstance()->Unpause();
+  return 0;
+}
+
+int GetFPS(lua_State* L) {
+  script::PushNumber(L, script::TruncateToInt(g_FramesPerSecond.load()));
+  return 1;
+}
+
+// Single precision; the zero vector stays zero.
+int Normalize(lua_State* L) {
+  script::PushVec3(L, platform::math::Vec3Normalize(script::ArgVec3(L, 1)));
+  return 3;
+}
+
+int AddXml(lua_State* L) {
+  script::PushBool(L, LoadAggregateFile(script::ArgString(L, 1)) >= 0);
+  return 1;
+}
+
+const luaL_Reg kFunctions[] = {
+    {"getBatteryPower", GetBatteryPower},
+    {"pauseTimer", PauseTimer},
+    {"unpauseTimer", UnpauseTimer},
+    {"getFPS", GetFPS},
+    {"normalize", Normalize},
+    {"addXML", AddXml},
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
+const luaL_Reg* QorUtilsFunctions() { return kFunctions; }

@@ -1,0 +1,24 @@
+#include "script/ScriptModules.h"
+
+#include "script/ScriptManager.h"
+
+namespace {
+
+// Modules whose bindings the engine doesn't have yet are empty tables, so
+// scripts can already test for them.
+const luaL_Reg kNoFunctions[] = {{nullptr, nullptr}};
+
+}  // namespace
+
+const luaL_Reg* QorEnemyFunctions() { return kNoFunctions; }
+const luaL_Reg* QorPlayerFunctions() { return kNoFunctions; }
+const luaL_Reg* QorWorldFunctions() { return kNoFunctions; }
+const luaL_Reg* QorPrettiesFunctions() { return kNoFunctions; }
+const luaL_Reg* QorGfxFunctions() { return kNoFunctions; }
+const luaL_Reg* QorAudioFunctions() { return kNoFunctions; }
+const luaL_Reg* QorPhysicsFunctions() { return kNoFunctions; }
+
+void RegisterScriptModules() {
+  ScriptManager* manager = ScriptManager::GetInstance();
+  for (const ScriptModule& module : kScriptModules) manager->RegisterModule(module.name, module.functions());
+}

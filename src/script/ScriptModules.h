@@ -1,0 +1,36 @@
+#pragma once
+
+#include <lua5.1/lua.hpp>
+
+// The function tables of the ten script modules, each ended by a null pair.
+const luaL_Reg* QorDebugFunctions();
+const luaL_Reg* QorScriptFunctions();
+const luaL_Reg* QorEnemyFunctions();
+const luaL_Reg* QorPlayerFunctions();
+const luaL_Reg* QorWorldFunctions();
+const luaL_Reg* QorPrettiesFunctions();
+const luaL_Reg* QorGfxFunctions();
+const luaL_Reg* QorAudioFunctions();
+const luaL_Reg* QorPhysicsFunctions();
+const luaL_Reg* QorUtilsFunctions();
+
+struct ScriptModule {
+  const char* name;
+  const luaL_Reg* (*functions)();
+};
+
+// The modules in the order they are registered.
+inline constexpr ScriptModule kScriptModules[] = {
+    {"QorDebug", QorDebugFunctions},     {"QorScript", QorScriptFunctions}, {"QorEnemy", QorEnemyFunctions},
+    {"QorPlayer", QorPlayerFunctions},   {"QorWorld", QorWorldFunctions},   {"QorPretties", QorPrettiesFunctions},
+    {"QorGfx", QorGfxFunctions},         {"QorAudio", QorAudioFunctions},   {"QorPhysics", QorPhysicsFunctions},
+    {"QorUtils", QorUtilsFunctions},
+};
+
+// Registers every module with the script manager as a global table.
+void RegisterScriptModules();
+
+// The process-wide debug filter of QorDebug.print: while set, only forced
+// lines are printed.
+bool IsDebugFilterSet();
+void SetDebugFilter(bool on);
