@@ -1,0 +1,263 @@
+#include "ScriptFixture.h"
+
+#include <gmock/gmock.h>
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+namespace qortest {
+namespace {
+
+using ScriptManagerTest = ScriptTest;
+
+struct ConfigCase {
+  const char* file;
+  bool result;
+  size_t scripts;
+  std::vector<std::string> linesAtStart;
+  std::vector<std::string> linesAfterAFrame;
+};
+
+TEST_F(ScriptManagerTest, StartupListTable) {
+  const ConfigCase cases[] = {
+      {"NoSuchConfig.xml", true, 0, {}, {}},
+      {"LowerCaseType.xml", false, 0, {}, {}},
+      {"NoType.xml", false, 0, {}, {}},
+      // Each start runs to its first wait before the next is created.
+      {"Duplicate.xml", true, 2, {"start 1", "start 2"}, {"frame 1", "frame 2"}},
+      // The empty name fails to load; its component stays, the list goes on.
+      {"EmptyEntry.xml",
+       true,
+       2,
+       {"Error opening script - cannot open Assets\\Scripts\\.o", "start 1"},
+       {"frame 1"}},
+  };
+  for (const ConfigCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    TearDown();
+    SetUp();
+    EXPECT_EQ(manager->LoadStartupScripts(std::string("Assets\\Scripts\\") + c.file), c.result);
+    EXPECT_EQ(manager->GetScripts().size(), c.scripts);
+    EXPECT_EQ(TakeLines(), c.linesAtStart);
+    Frame(0.1f);
+    EXPECT_EQ(TakeLines(), c.linesAfterAFrame);
+  }
+}
+
+TEST_F(ScriptManagerTest, DuplicateEntriesGetTheirOwnThreads) {
+  ASSERT_TRUE(manager->LoadStartupScripts("Assets\\Scripts\\Duplicate.xml"));
+  const auto& scripts = manager->GetScripts();
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_NE(scripts[0]->GetThread(), scripts[1]->GetThread());
+  EXPECT_NE(scripts[0]->GetID(), scripts[1]->GetID());
+  EXPECT_EQ(scripts[0]->GetPath(), "Assets\\Scripts\\Counter.o");
+}
+
+// Threads and module tables are held by registry references: the main stack
+// stays empty however many scripts run, and a full collection keeps every
+// waiting thread.
+TEST_F(ScriptManagerTest, ManyScriptsLeaveTheMainStackEmpty) {
+  EXPECT_EQ(lua_gettop(L()), 0);
+  SetGlobal("WAIT_KIND", "frames");
+  SetGlobal("WAIT_ARG", 1);
+  constexpr int kScripts = 200;
+  for (int i = 0; i < kScripts; ++i) ASSERT_NE(Start("Wait"), nullptr);
+  EXPECT_EQ(lua_gettop(L()), 0);
+  lua_gc(L(), LUA_GCCOLLECT, 0);
+  Frame(0.1f);
+  for (CScript* script : manager->GetScripts()) ASSERT_EQ(script->GetWaitMode(), WAIT_NONE);
+  EXPECT_EQ(TakeLines().back(), "resumed frames 200");
+}
+
+TEST_F(ScriptManagerTest, RegistersTheTenModulesAsGlobalTables) {
+  for (const ScriptModule& module : kScriptModules) {
+    EXPECT_THAT(Eval(std::string("return type(") + module.name + "), package.loaded." + module.name + " == " +
+                     module.name),
+                ElementsAre("table", "true"))
+        << module.name;
+  }
+  EXPECT_THAT(Eval("return type(QorScript.waitFrames), type(QorDebug.print), type(QorUtils.normalize)"),
+              ElementsAre("function", "function", "function"));
+  EXPECT_EQ(lua_gettop(L()), 0);
+}
+
+TEST_F(ScriptManagerTest, RegisteredTypeAndLifecycle) {
+  EXPECT_EQ(FindModuleForType(CT_SCRIPT), manager);
+  EXPECT_EQ(manager->Init(), 1);  // already initialised
+  manager->Shutdown();
+  TakeLines();
+  EXPECT_FALSE(manager->IsInitialized());
+  EXPECT_EQ(manager->GetLuaState(), nullptr);
+  EXPECT_EQ(FindModuleForType(CT_SCRIPT), nullptr);
+  // Without a state nothing is made, registered or stepped.
+  EXPECT_EQ(Start("Counter"), nullptr);
+  manager->RegisterModule("QorDebug", QorDebugFunctions());
+  manager->Update(1.0f);
+  manager->OnBeat(1.0f);
+  EXPECT_THAT(TakeLines(), IsEmpty());
+}
+
+TEST_F(ScriptManagerTest, CreatesOnlyFromScriptRecordsAndRegistersOnce) {
+  ArgList plain(nullptr, 0);
+  EXPECT_EQ(manager->CreateComponent(&plain), nullptr);
+  EXPECT_EQ(manager->CreateComponent(nullptr), nullptr);
+  EXPECT_EQ(manager->CreateComponent(CT_SCRIPT, nullptr, std::string("Counter")), nullptr);
+
+  CScriptArgList record(nullptr, 0, "Assets\\Scripts\\Counter.o");
+  auto* script = static_cast<CScript*>(manager->CreateComponent(&record));
+  ASSERT_NE(script, nullptr);
+  EXPECT_EQ(manager->AddScript(script), nullptr);  // already registered
+  EXPECT_EQ(manager->GetScripts().size(), 1u);
+  EXPECT_EQ(script->Init(&record), 0);
+  EXPECT_EQ(script->Init(&record), 1);  // once only
+  EXPECT_EQ(TakeLines(), std::vector<std::string>{"start 1"});
+}
+
+TEST_F(ScriptManagerTest, DestroyingAScriptTakesItOffTheListAndOutOfTheGlobals) {
+  CScript* script = Start("Counter");
+  ASSERT_NE(script, nullptr);
+  lua_State* thread = script->GetThread();
+  manager->DestroyComponent(script);
+  EXPECT_THAT(manager->GetScripts(), IsEmpty());
+  EXPECT_FALSE(script->IsRegistered());
+  lua_pushlightuserdata(L(), thread);
+  lua_rawget(L(), LUA_GLOBALSINDEX);
+  EXPECT_TRUE(lua_isnil(L(), -1));
+  lua_pop(L(), 1);
+  Frame(0.1f);  // flushes the component; the script is never resumed
+  EXPECT_EQ(TakeLines(), std::vector<std::string>{"start 1"});
+  EXPECT_FALSE(ComponentManager::GetInstance()->IsAlive(script));
+}
+
+TEST_F(ScriptManagerTest, ShutdownRunsTheShutdownScriptWhoseWaitsReturnAtOnce) {
+  SetGlobal("WAIT_KIND", "pulse");
+  CScript* waiting = Start("Wait");
+  CScript* finished = Start("NoWait");
+  TakeLines();
+  manager->Shutdown();
+  EXPECT_THAT(TakeLines(), ElementsAre("shutdown begins", "shutdown ends"));
+  EXPECT_EQ(manager->GetLuaState(), nullptr);
+  EXPECT_THAT(manager->GetScripts(), IsEmpty());
+  ComponentManager* components = ComponentManager::GetInstance();
+  EXPECT_EQ(components->GetLiveCount(), 0u);
+  components->FlushPendingDeletes();
+  EXPECT_FALSE(components->IsAlive(waiting));
+  EXPECT_FALSE(components->IsAlive(finished));
+}
+
+TEST_F(ScriptManagerTest, MissingShutdownScriptIsSilent) {
+  TempAssetRoot empty;
+  Start("Counter");
+  TakeLines();
+  EnterAssetRoot(empty.Path());
+  manager->Shutdown();
+  EXPECT_THAT(TakeLines(), IsEmpty());
+  EXPECT_EQ(manager->GetLuaState(), nullptr);
+  EXPECT_EQ(ComponentManager::GetInstance()->GetLiveCount(), 0u);
+}
+
+TEST_F(ScriptManagerTest, FailingShutdownScriptIsReportedAndShutdownCompletes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"QorDebug.print('unfinished'", "Error running shutdown script - "},
+      {"error('shutdown failed')", "shutdown failed"},
+  };
+  for (const auto& [source, expected] : cases) {
+    SCOPED_TRACE(source);
+    TearDown();
+    SetUp();
+    TempAssetRoot root;
+    root.Write("Assets/Scripts/Shutdown.o", source);
+    EnterAssetRoot(root.Path());
+    manager->Shutdown();
+    std::vector<std::string> lines = TakeLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], StartsWith("Error running shutdown script - "));
+    EXPECT_THAT(lines[0], HasSubstr(expected));
+    EXPECT_EQ(manager->GetLuaState(), nullptr);
+  }
+}
+
+// A script that doesn't compile, one that fails at run time and a truncated
+// chunk each print a line; the scripts around them run on.
+TEST_F(ScriptManagerTest, BadScriptsAreReportedAndTheOthersRun) {
+  TempAssetRoot root;
+  const std::string counter = CompiledTestScript("Counter");
+  ASSERT_GT(counter.size(), 16u);
+  root.Write("Assets/Scripts/Counter.o", counter);
+  root.Write("Assets/Scripts/RuntimeError.o", CompiledTestScript("RuntimeError"));
+  root.Write("Assets/Scripts/SyntaxError.o", "QorDebug.print('unfinished'");
+  root.Write("Assets/Scripts/Truncated.o", counter.substr(0, counter.size() / 2));
+  root.Write("Assets/Scripts/Config.xml",
+             "<scripts type=\"SCRIPT\"><script>Counter</script><script>SyntaxError</script>"
+             "<script>RuntimeError</script><script>Truncated</script><script>Counter</script></scripts>");
+  EnterAssetRoot(root.Path());
+
+  EXPECT_TRUE(manager->LoadStartupScripts("Assets\\Scripts\\Config.xml"));
+  std::vector<std::string> lines = TakeLines();
+  ASSERT_EQ(lines.size(), 6u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], "start 1");
+  EXPECT_THAT(lines[1], StartsWith("Error opening script - Assets\\Scripts\\SyntaxError.o:1:"));
+  EXPECT_EQ(lines[2], "about to fail");
+  EXPECT_THAT(lines[3], StartsWith("Error running script - "));
+  EXPECT_THAT(lines[3], HasSubstr("boom"));
+  EXPECT_THAT(lines[4], StartsWith("Error opening script - Assets\\Scripts\\Truncated.o"));
+  EXPECT_EQ(lines[5], "start 2");
+  EXPECT_EQ(manager->GetScripts().size(), 5u);
+
+  for (int frame = 0; frame < 3; ++frame) Frame(0.1f);
+  EXPECT_THAT(TakeLines(), ElementsAre("frame 1", "frame 2"));
+}
+
+TEST_F(ScriptManagerTest, CallGlobalPassesStringsAndReportsErrors) {
+  Eval("function Record(a, b) QorDebug.print('called with ' .. tostring(a) .. ' ' .. tostring(b)) end "
+       "function Fail() error('nothing here', 0) end");
+  std::string error = "stale";
+  EXPECT_TRUE(manager->CallGlobal("Record", {"3", "x"}, error));
+  EXPECT_EQ(error, "");
+  EXPECT_FALSE(manager->CallGlobal("Fail", {}, error));
+  EXPECT_EQ(error, "nothing here");
+  EXPECT_FALSE(manager->CallGlobal("NoSuchGlobal", {"1"}, error));
+  EXPECT_THAT(error, HasSubstr("attempt to call a nil value"));
+  EXPECT_EQ(TakeLines(), std::vector<std::string>{"called with 3 x"});
+}
+
+TEST_F(ScriptManagerTest, CallGlobalKeepsTheStackLevel) {
+  // A globals table that raises on every read must not escape the
+  // protected call either.
+  Eval("setmetatable(_G, {__index = function(_, name) error('undefined ' .. name) end})");
+  std::string error;
+  for (int i = 0; i < 500; ++i) {
+    ASSERT_FALSE(manager->CallGlobal("Missing", {"a", "b", "c"}, error));
+    ASSERT_EQ(lua_gettop(L()), 0);
+  }
+}
+
+TEST_F(ScriptManagerTest, CallGlobalWithoutAStateFailsQuietly) {
+  manager->Shutdown();
+  std::string error = "stale";
+  EXPECT_FALSE(manager->CallGlobal("JumpToRoom", {"1"}, error));
+  EXPECT_EQ(error, "");
+}
+
+// The game's own start-up list defines the globals the console commands call.
+TEST_F(ScriptManagerTest, GameScriptsBootAndAnswerTheConsoleCommands) {
+  EnterAssetRoot(SourceDir());
+  EXPECT_TRUE(manager->LoadStartupScripts("Assets\\Scripts\\ScriptConfig.xml"));
+  std::vector<std::string> boot = TakeLines();
+  EXPECT_THAT(boot, ElementsAreArray({StartsWith("Qorvane")}));
+  std::string error;
+  EXPECT_TRUE(manager->CallGlobal("JumpToRoom", {"4"}, error)) << error;
+  EXPECT_TRUE(manager->CallGlobal("NukeRoom", {}, error)) << error;
+  EXPECT_TRUE(manager->CallGlobal("dumpStates", {}, error)) << error;
+  std::vector<std::string> lines = TakeLines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_THAT(lines[0], HasSubstr("4"));
+  manager->Shutdown();
+  EXPECT_EQ(TakeLines().size(), 1u);
+}
+
+}  // namespace
+}  // namespace qortest

@@ -1,0 +1,2 @@
+QorScript.waitFrames(1)
+error("late failure")

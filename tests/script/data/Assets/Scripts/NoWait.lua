@@ -1,0 +1,1 @@
+QorDebug.print("ran to the end")

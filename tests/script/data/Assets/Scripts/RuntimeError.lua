@@ -1,0 +1,2 @@
+QorDebug.print("about to fail")
+error("boom")

@@ -1,0 +1,2 @@
+local ok, message = pcall(QorScript.waitFrames, 1)
+QorDebug.print("pcall: " .. tostring(ok) .. " " .. tostring(message))
