@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "AudioTestFiles.h"
@@ -323,6 +325,17 @@ TEST_P(AudioEngineTest, RemovingTheWaveBankStopsItsCuesAndClosesFiles) {
   EXPECT_EQ(kErrStaleHandle, engine.RemoveWaveBank(waveBank));
 }
 
+TEST_P(AudioEngineTest, PreparedCueWhoseWaveBankWentCannotPlay) {
+  CueHandle cue = Prepare("Half");
+  ASSERT_EQ(kOk, engine.RemoveWaveBank(waveBank));
+  EXPECT_EQ(kErrNoWaveBank, engine.Play(cue));
+  EXPECT_NE(std::string::npos, LastError().find("'TestWaves' is not loaded")) << LastError();
+  EXPECT_EQ(kCueStateStopped, engine.GetState(cue));
+  CueHandle none;
+  EXPECT_EQ(kErrNoWaveBank, engine.PlayCueByName(soundBank, "Half", &none));
+  EXPECT_FALSE(none);
+}
+
 TEST_P(AudioEngineTest, FireAndForgetCuesAreReleased) {
   EngineConfig config;
   config.maxCueInstances = 2;
@@ -417,15 +430,30 @@ TEST(AudioEngineLifeTest, DemoAssetsHaveOneBarLoopsAndAToneTracker) {
   ASSERT_EQ(kOk, engine.LoadSoundBank("Assets/Audio/DemoSounds.xsb", &sounds)) << LastError();
   for (const char* name : {"Click", "Effect", "Drums", "Bass", "Lead", "Groove", "Tracker"})
     EXPECT_NE(kInvalidIndex, engine.GetCueIndex(sounds, name)) << name;
-  // One bar at 120 bpm is 2.0 s: the resampled loop lasts 96000 frames.
-  CueHandle drums;
-  ASSERT_EQ(kOk, engine.PlayCueByName(sounds, "Drums", &drums));
-  std::vector<float> out(2 * 48000);
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(kOk, engine.RenderOffline(out.data(), 48000));
-  uint64_t played = 0;
-  ASSERT_EQ(kOk, engine.GetCuePlayedFrames(drums, &played));
-  EXPECT_NEAR(96000.0, static_cast<double>(played), 16.0);
-  EXPECT_EQ(kCueStateStopped, engine.GetState(drums));
+  // One bar at 120 bpm is 2.0 s: the loop, resampled from 22050 Hz, lasts
+  // exactly 96000 frames, in memory and streamed.
+  WaveBankHandle streamed;
+  ASSERT_EQ(kOk, engine.LoadWaveBank("Assets/Audio/DemoWaves.xwb", true, &streamed)) << LastError();
+  for (bool streaming : {false, true}) {
+    SCOPED_TRACE(streaming ? "streamed" : "in memory");
+    if (streaming) {
+      ASSERT_EQ(kOk, engine.RemoveWaveBank(waves));  // the streamed bank of that name remains
+    }
+    CueHandle drums;
+    ASSERT_EQ(kOk, engine.PlayCueByName(sounds, "Drums", &drums));
+    std::vector<float> out(2 * 48000);
+    float peak = 0;
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(kOk, engine.RenderOffline(out.data(), 48000));
+      for (float v : out) peak = std::max(peak, std::abs(v));
+    }
+    uint64_t played = 0;
+    ASSERT_EQ(kOk, engine.GetCuePlayedFrames(drums, &played));
+    EXPECT_EQ(96000u, played);
+    EXPECT_GT(peak, 0.3f);
+    EXPECT_EQ(kCueStateStopped, engine.GetState(drums));
+    engine.Destroy(drums);
+  }
   CueHandle tracker;
   ASSERT_EQ(kOk, engine.PrepareCue(sounds, engine.GetCueIndex(sounds, "Tracker"), &tracker));
   uint16_t index = engine.GetVariableIndex(tracker, "TrackerIndex");
