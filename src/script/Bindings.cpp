@@ -16,7 +16,15 @@ int32_t TruncateToInt(double value) {
 
 double ArgNumber(lua_State* L, int index) { return lua_tonumber(L, index); }
 
-float ArgFloat(lua_State* L, int index) { return static_cast<float>(ArgNumber(L, index)); }
+float ArgFloat(lua_State* L, int index) {
+  // Beyond the float range the value becomes an infinity of its sign rather
+  // than an out-of-range conversion.
+  double value = ArgNumber(L, index);
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (value > kMax) return std::numeric_limits<float>::infinity();
+  if (value < -kMax) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
 
 int32_t ArgInt(lua_State* L, int index) { return TruncateToInt(ArgNumber(L, index)); }
 

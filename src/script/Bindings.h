@@ -25,7 +25,7 @@ int32_t TruncateToInt(double value);
 
 // Arguments (1-based positions).
 double ArgNumber(lua_State* L, int index);  // Lua's number conversion; otherwise 0
-float ArgFloat(lua_State* L, int index);
+float ArgFloat(lua_State* L, int index);    // ArgNumber; beyond the float range: an infinity
 int32_t ArgInt(lua_State* L, int index);    // ArgNumber truncated toward zero
 std::string ArgString(lua_State* L, int index);  // strings and numbers as text; otherwise ""
 bool ArgBool(lua_State* L, int index);      // Lua truth: all but nil and false

@@ -15,6 +15,10 @@ const char* const kRunErrorPrefix = "Error running script - ";
 
 }  // namespace
 
+CScript::~CScript() {
+  if (m_manager) m_manager->RemoveScript(this);
+}
+
 int CScript::Init(const ArgList* record) {
   const auto* scriptRecord = dynamic_cast<const CScriptArgList*>(record);
   if (m_thread || !m_manager || !scriptRecord) return 1;

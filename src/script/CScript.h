@@ -29,6 +29,9 @@ enum ScriptWaitMode : int32_t { WAIT_NONE = 0, WAIT_FRAMES = 1, WAIT_SECONDS = 2
 class CScript : public Component {
  public:
   CScript(Composite* owner, uint32_t id) : Component(owner, id) {}
+  // A script freed while still registered (destroyed through the component
+  // manager alone) takes itself off its manager's list.
+  ~CScript() override;
 
   // Loads the record's chunk into a new thread and runs its first slice.
   // 0 when the chunk loaded, 1 otherwise (or when already started).

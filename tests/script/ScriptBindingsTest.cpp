@@ -51,6 +51,15 @@ TEST_F(BindingKitTest, IntegersTruncateTowardZeroAndClamp) {
   EXPECT_EQ(script::ArgNumber(L, 2), 0.0);
 }
 
+TEST_F(BindingKitTest, FloatsBeyondTheirRangeBecomeInfinities) {
+  lua_pushnumber(L, 1e300);
+  lua_pushnumber(L, -1e300);
+  lua_pushnumber(L, 0.5);
+  EXPECT_EQ(script::ArgFloat(L, 1), HUGE_VALF);
+  EXPECT_EQ(script::ArgFloat(L, 2), -HUGE_VALF);
+  EXPECT_EQ(script::ArgFloat(L, 3), 0.5f);
+}
+
 TEST_F(BindingKitTest, StringsBooleansAndPointers) {
   lua_pushlstring(L, "a\0b", 3);
   lua_pushnumber(L, 12);

@@ -132,6 +132,21 @@ TEST_F(ScriptManagerTest, DestroyingAScriptTakesItOffTheListAndOutOfTheGlobals) 
   EXPECT_FALSE(ComponentManager::GetInstance()->IsAlive(script));
 }
 
+// Freed behind the script manager's back, a script leaves its list: the
+// next frames step only the others.
+TEST_F(ScriptManagerTest, ScriptFreedByTheComponentManagerAloneLeavesTheList) {
+  SetGlobal("WAIT_KIND", "frames");
+  SetGlobal("WAIT_ARG", 2);
+  CScript* doomed = Start("Wait");
+  Start("Wait");
+  ComponentManager::GetInstance()->DestroyComponent(doomed);
+  Frame(0.1f);
+  ASSERT_EQ(manager->GetScripts().size(), 1u);
+  EXPECT_NE(manager->GetScripts()[0], doomed);
+  Frame(0.1f);
+  EXPECT_THAT(TakeLines(), ElementsAre("resumed frames 2"));
+}
+
 TEST_F(ScriptManagerTest, ShutdownRunsTheShutdownScriptWhoseWaitsReturnAtOnce) {
   SetGlobal("WAIT_KIND", "pulse");
   CScript* waiting = Start("Wait");
