@@ -14,6 +14,8 @@ PACKAGES=(
   libgl1-mesa-dri libegl-mesa0 libegl1 libgles2
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # small Ogg Vorbis files that the audio decoder tests read
+  sound-theme-freedesktop
 )
 
 missing=()

@@ -17,6 +17,10 @@ namespace {
 constexpr int kMaxSourceChannels = 8;
 constexpr int kMaxSourceRate = 384000;
 constexpr size_t kMaxFileBytes = 512u * 1024 * 1024;
+// SDL's resampler starts afresh on every piece it is given, so the output
+// depends on how the input is cut: both paths cut it into pieces of this many
+// source frames, and a streamed sound comes out as it would from memory.
+constexpr size_t kConvertPieceFrames = 4096;
 
 enum class Container { Wav, Ogg, Unknown };
 
@@ -145,7 +149,7 @@ Result ConvertAll(SDL_AudioFormat format, int channels, int rate, const void* da
     *reason = "'" + path + "': cannot convert its format: " + SDL_GetError();
     return kErrUnsupportedFormat;
   }
-  constexpr size_t kPiece = 1 << 20;
+  const size_t piece = kConvertPieceFrames * bytesPerFrame;
   const unsigned char* bytesIn = static_cast<const unsigned char*>(data);
   bytes -= bytes % bytesPerFrame;
   out->samples.clear();
@@ -158,7 +162,7 @@ Result ConvertAll(SDL_AudioFormat format, int channels, int rate, const void* da
     out->samples.resize(at + static_cast<size_t>(got) * kMixChannels);
   };
   for (size_t done = 0; done < bytes;) {
-    size_t n = std::min(kPiece - kPiece % bytesPerFrame, bytes - done);
+    size_t n = std::min(piece, bytes - done);
     if (!converter.Put(bytesIn + done, n)) {
       *reason = "'" + path + "': conversion failed: " + SDL_GetError();
       return kErrUnsupportedFormat;
@@ -414,7 +418,8 @@ Result WaveStream::Open(const std::string& name, int mixRate, std::atomic<int>* 
     *reason = "'" + path + "': cannot convert its format: " + SDL_GetError();
     return kErrUnsupportedFormat;
   }
-  stream->m_raw.resize(16384);
+  stream->m_raw.resize(kConvertPieceFrames * static_cast<size_t>(reader.channels) *
+                       std::max<size_t>(SDL_AUDIO_BITSIZE(reader.format) / 8, 1));
   stream->m_openFiles = openFiles;
   if (openFiles) openFiles->fetch_add(1);
   *out = std::move(stream);

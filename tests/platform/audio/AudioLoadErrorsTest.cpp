@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "AudioTestFiles.h"
@@ -202,22 +204,53 @@ TEST_F(AudioLoadErrorsTest, ACueWhoseWaveIsMissingCannotBePrepared) {
   }
 }
 
-TEST_F(AudioLoadErrorsTest, OggFileDecodesWhenPresent) {
-  // No Ogg Vorbis encoder is at hand to make one; any .ogg under tests/platform/audio/data is tried.
-  std::filesystem::path folder = std::filesystem::path(QOR_SOURCE_DIR) / "tests/platform/audio/data";
-  std::vector<std::string> oggs;
+// Real Ogg Vorbis files: ours under tests/platform/audio/data, or the ones
+// sound-theme-freedesktop ships (tools/install-deps.sh installs it).
+std::vector<std::string> OggFiles() {
+  std::vector<std::string> found;
   std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
-    if (entry.path().extension() == ".ogg") oggs.push_back(entry.path().string());
-  if (oggs.empty()) GTEST_SKIP() << "no Ogg Vorbis file in " << folder;
-  for (bool streaming : {false, true}) {
-    std::string waves = "<WaveBank name='W'>";
-    for (size_t i = 0; i < oggs.size(); ++i) waves += "<Wave name='o" + std::to_string(i) + "' file='" + oggs[i] + "'/>";
-    files.Write("waves.xwb", waves + "</WaveBank>");
-    AudioEngine engine;
-    ASSERT_EQ(kOk, engine.Init("", config));
-    WaveBankHandle bank;
-    EXPECT_EQ(kOk, engine.LoadWaveBank(files.Path("waves.xwb"), streaming, &bank)) << LastError();
+  std::filesystem::path ours = std::filesystem::path(QOR_SOURCE_DIR) / "tests/platform/audio/data";
+  for (const auto& entry : std::filesystem::directory_iterator(ours, ignored))
+    if (entry.path().extension() == ".ogg") found.push_back(entry.path().string());
+  for (const char* name : {"bell.oga", "audio-volume-change.oga"}) {
+    std::string path = std::string("/usr/share/sounds/freedesktop/stereo/") + name;
+    if (std::filesystem::exists(path)) found.push_back(path);
+  }
+  return found;
+}
+
+TEST_F(AudioLoadErrorsTest, OggVorbisDecodesTheSameInMemoryAndStreamed) {
+  std::vector<std::string> oggs = OggFiles();
+  if (oggs.empty()) GTEST_SKIP() << "no Ogg Vorbis file at hand";
+  for (const std::string& ogg : oggs) {
+    SCOPED_TRACE(ogg);
+    files.Write("waves.xwb", "<WaveBank name='W'><Wave name='o' file='" + ogg + "'/></WaveBank>");
+    files.Write("sounds.xsb", "<SoundBank name='S' waveBank='W'><Cue name='c'><Sound wave='o'/></Cue></SoundBank>");
+    std::vector<float> rendered[2];
+    for (bool streaming : {false, true}) {
+      AudioEngine engine;
+      ASSERT_EQ(kOk, engine.Init("", config));
+      WaveBankHandle waves;
+      SoundBankHandle sounds;
+      ASSERT_EQ(kOk, engine.LoadWaveBank(files.Path("waves.xwb"), streaming, &waves)) << LastError();
+      ASSERT_EQ(kOk, engine.LoadSoundBank(files.Path("sounds.xsb"), &sounds)) << LastError();
+      CueHandle cue;
+      ASSERT_EQ(kOk, engine.PlayCue(sounds, 0, &cue));
+      std::vector<float> block(2 * 4800);
+      for (int i = 0; i < 200 && engine.GetState(cue) != kCueStateStopped; ++i) {
+        ASSERT_EQ(kOk, engine.RenderOffline(block.data(), 4800));
+        rendered[streaming].insert(rendered[streaming].end(), block.begin(), block.end());
+      }
+      EXPECT_EQ(kCueStateStopped, engine.GetState(cue));
+    }
+    ASSERT_EQ(rendered[0].size(), rendered[1].size());
+    float peak = 0, worst = 0;
+    for (size_t i = 0; i < rendered[0].size(); ++i) {
+      peak = std::max(peak, std::abs(rendered[0][i]));
+      worst = std::max(worst, std::abs(rendered[0][i] - rendered[1][i]));
+    }
+    EXPECT_GT(peak, 0.05f);
+    EXPECT_LT(worst, 1e-6f);  // the same conversion, piece by piece
   }
 }
 
