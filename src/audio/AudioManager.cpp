@@ -12,7 +12,8 @@ namespace audio = platform::audio;
 
 namespace {
 
-AudioManager* g_audioManager = nullptr;
+// Read by the song thread's cue calls, so the pointer itself is atomic.
+std::atomic<AudioManager*> g_audioManager{nullptr};
 
 using BankLock = std::lock_guard<std::mutex>;
 
@@ -49,16 +50,13 @@ bool RemoveBankAt(std::mutex& mutex, std::vector<Handle>& banks, uint32_t index,
 // ---- singleton ----
 
 AudioManager* AudioManager::GetInstance() {
-  if (!g_audioManager) g_audioManager = new AudioManager();
-  return g_audioManager;
+  if (!g_audioManager.load()) g_audioManager = new AudioManager();
+  return g_audioManager.load();
 }
 
-bool AudioManager::IsDestroyed() { return g_audioManager == nullptr; }
+bool AudioManager::IsDestroyed() { return g_audioManager.load() == nullptr; }
 
-void AudioManager::DeleteInstance() {
-  delete g_audioManager;
-  g_audioManager = nullptr;
-}
+void AudioManager::DeleteInstance() { delete g_audioManager.exchange(nullptr); }
 
 AudioManager::AudioManager() : AbstractModule(MODULE_AUDIO) {}
 
@@ -67,7 +65,8 @@ AudioManager::~AudioManager() {
   for (CAudio* component : m_audioComponents) component->Detach();
   m_audioComponents.clear();
   m_managedCues.clear();
-  if (g_audioManager == this) g_audioManager = nullptr;
+  AudioManager* self = this;
+  g_audioManager.compare_exchange_strong(self, nullptr);
   // The engine member shuts down with the manager.
 }
 

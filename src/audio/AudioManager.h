@@ -56,7 +56,8 @@ class AudioManager : public AbstractModule, public CueService {
   // How long QorAudio.addWaveBank waits for the wave banks to be ready.
   static constexpr int kWaveBankWaitMs = 5000;
 
-  // The singleton, created on first call.
+  // The singleton, created on first call (make it on the main thread before
+  // the song thread starts).
   static AudioManager* GetInstance();
   // True while no audio manager exists (also before the first GetInstance).
   static bool IsDestroyed();

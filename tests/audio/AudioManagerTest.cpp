@@ -37,6 +37,20 @@ TEST_F(AudioManagerTest, SingletonLifeAndTypeRegistration) {
   EXPECT_EQ(nullptr, CoreSystem(MODULE_AUDIO));
 }
 
+TEST_F(AudioManagerTest, GameSettingsAndDemoBanksLoad) {
+  manager()->Shutdown(true);
+  ASSERT_EQ(0, manager()->Init("Assets/Qorvane.xgs", audiotest::OfflineConfig()));
+  EXPECT_EQ(0, manager()->AddWaveBankAndWait("Assets\\Audio\\DemoWaves.xwb", false));
+  EXPECT_EQ(0, manager()->AddSoundBank("Assets\\Audio\\DemoSounds.xsb"));
+  uint16_t cue = kInvalidIndex;
+  EXPECT_EQ(0, manager()->FindCue("Groove", &cue));
+  manager()->PlayManagedCue("Click");
+  ASSERT_EQ(1u, manager()->GetManagedCueCount());
+  Render(48000);
+  manager()->Update(1.0f);
+  EXPECT_EQ(0u, manager()->GetManagedCueCount());
+}
+
 TEST_F(AudioManagerTest, EverythingIsIgnoredWhileNotInitialised) {
   manager()->Shutdown(true);
   EXPECT_EQ(-1, manager()->AddWaveBank(banks.Path("waves.xwb"), false));
