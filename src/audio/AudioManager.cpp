@@ -141,7 +141,7 @@ bool AudioManager::StepMusicFade(float dt) {
   MusicFade& fade = m_musicFade;
   if (!fade.active) return false;
   bool ended = false;
-  fade.progress += dt / fade.duration;
+  if (std::isfinite(dt) && dt > 0.0f) fade.progress += dt / fade.duration;  // a bad clock step stalls it
   if (fade.progress >= 1.0f) {
     fade.active = false;
     fade.level = fade.target;

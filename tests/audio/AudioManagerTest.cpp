@@ -133,6 +133,12 @@ TEST_F(AudioManagerTest, NonFiniteFadeInputIsSurvived) {
   EXPECT_NEAR(0.1f, manager()->GetCategoryVolume("Music"), 1e-6f);
   manager()->FadeMusic(1.0f, NAN, nullptr);  // ignored
   EXPECT_FALSE(manager()->IsMusicFading());
+  manager()->FadeMusic(1.0f, 50.0f, nullptr);
+  for (float badStep : {NAN, -1.0f, INFINITY}) manager()->Update(badStep);
+  EXPECT_NEAR(0.1f, manager()->GetCategoryVolume("Music"), 1e-6f);
+  manager()->Update(1.0f);
+  EXPECT_FALSE(manager()->IsMusicFading());
+  EXPECT_NEAR(0.5f, manager()->GetCategoryVolume("Music"), 1e-6f);
 }
 
 // ---- remembered volumes ----
