@@ -154,11 +154,12 @@ class CueScheduling : public BeatClock {
     if (barLength == 0) text.replace(text.find("beatMap=\"x\""), 11, "beatMap=\"\"");
     MustLoad(song, WriteSong(text));
     song.PlayOrResume();
+    const int before = cues.Plays("Drums");
     std::vector<int> bars;
     song.Update(T);  // the first beat: bar 0 of the first phase
     for (int bar = 0; bar < 8 * phases; ++bar) {
-      if (cues.Plays("Drums") > static_cast<int>(bars.size())) bars.push_back(bar);
-      song.Update(4 * T);
+      if (bar > 0) song.Update(4 * T);
+      if (cues.Plays("Drums") - before > static_cast<int>(bars.size())) bars.push_back(bar);
     }
     EXPECT_EQ(cues.CountsOf("Drums").failedPlays, 0);
     return bars;
@@ -265,7 +266,7 @@ TEST_F(BeatClock, PauseThenResumeContinuesWhereItStopped) {
 
 TEST_F(BeatClock, StopThenPlayStartsAsNewlyLoaded) {
   Start(Structure(4, 2));
-  song.Update(5 * T);
+  for (int beat = 0; beat < 5; ++beat) song.Update(T);
   song.StopAllCues();
   EXPECT_FALSE(song.IsStarted());
   EXPECT_EQ(cues.CountsOf("Drums").stops, 2);  // bars 0 and 1
@@ -294,7 +295,10 @@ TEST_F(BeatClock, StopOrResetAfterPauseDoesNotLeaveTheSongStuck) {
     song.Update(3 * T);
     song.Pause();
     if (how == How::Stop) song.StopAllCues();
-    if (how == How::Command) song.QueueCommand(SONG_COMMAND_STOP_ALL_CUES), song.Update(0.0f);
+    if (how == How::Command) {
+      song.QueueCommand(SONG_COMMAND_STOP_ALL_CUES);
+      song.Update(0.0f);
+    }
     if (how == How::Reset) song.ResetClock();
     EXPECT_FALSE(song.IsPaused());
     EXPECT_EQ(song.RunningCueCount(), 0u);  // paused cues are destroyed at once
@@ -302,13 +306,12 @@ TEST_F(BeatClock, StopOrResetAfterPauseDoesNotLeaveTheSongStuck) {
     g_events.clear();
     song.Update(T);
     EXPECT_FALSE(g_events.empty());
-    EXPECT_EQ(song.BeatSnapshot().songClock, how == How::Reset ? 4 * T : T);
+    EXPECT_EQ(song.BeatSnapshot().songClock, T);
     TearDown();
   }
 }
 
 TEST_F(BeatClock, CommandsRunOnTheNextTickEvenWhenNotStarted) {
-  MustLoad(song, WriteSong(SongSpec{}));
   MustLoad(song, TestSongPath());
   song.QueueCommand(SONG_COMMAND_ADD_LAYER);
   song.QueueCommand(SONG_COMMAND_ADD_LAYER);

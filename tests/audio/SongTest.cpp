@@ -156,10 +156,12 @@ TEST_F(SongLoad, BeatMapMustHold32StepsPerBar) {
   } cases[] = {{63, false}, {64, true}, {65, false}};
   for (const Case& c : cases) {
     SongSpec spec;
-    spec.tracks = {TrackSpec{}, TrackSpec{"bass", 2, "Bass", std::string(c.length, '1')}, TrackSpec{"lead", 1, "Lead"}};
+    spec.tracks = {TrackSpec{}, TrackSpec{"bass", 2, "Bass", std::string(c.length, '1')}, TrackSpec{"lead", 1, "Lead", ""}};
     Song song(&cues);
     EXPECT_EQ(song.Load(WriteSong(spec), 0), c.loads) << c.length;
-    if (!c.loads) EXPECT_EQ(cues.LiveCount(), 0u) << "a failed load leaves no prepared cue behind";
+    if (!c.loads) {
+      EXPECT_EQ(cues.LiveCount(), 0u) << "a failed load leaves no prepared cue behind";
+    }
   }
 }
 
@@ -274,7 +276,7 @@ TEST_F(SongLoad, DestroyingASongDestroysItsCues) {
 
 TEST_F(SongLoad, UnknownCuesAndMissingServiceRunSilently) {
   SongSpec spec;
-  spec.tracks = {TrackSpec{"drums", 1, "NoSuchCue"}};
+  spec.tracks = {TrackSpec{"drums", 1, "NoSuchCue", ""}};
   Song song(&cues);
   MustLoad(song, WriteSong(spec));
   EXPECT_FALSE(song.Tracks()[0].preparedCue);

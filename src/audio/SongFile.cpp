@@ -1,0 +1,195 @@
+#include "audio/SongFile.h"
+
+#include <tinyxml.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+bool OnlySpaceFrom(const char* end) {
+  while (*end && std::isspace(static_cast<unsigned char>(*end))) ++end;
+  return *end == '\0';
+}
+
+bool ParseInt(const char* text, int32_t& out) {
+  if (!text) return false;
+  errno = 0;
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (end == text || errno == ERANGE || value < INT32_MIN || value > INT32_MAX || !OnlySpaceFrom(end)) return false;
+  out = static_cast<int32_t>(value);
+  return true;
+}
+
+bool ParseFloat(const char* text, float& out) {
+  if (!text) return false;
+  char* end = nullptr;
+  double value = std::strtod(text, &end);
+  if (end == text || !OnlySpaceFrom(end) || !std::isfinite(value) || std::fabs(value) > 3.0e38) return false;
+  out = static_cast<float>(value);
+  return true;
+}
+
+uint8_t StepValue(char c) { return static_cast<uint8_t>(static_cast<unsigned char>(c) - '0'); }
+
+class SongReader {
+ public:
+  SongReader(SongDefinition& out, std::string& reason) : m_out(out), m_reason(reason) {}
+
+  bool Read(const TiXmlElement& root) {
+    if (Lower(root.ValueStr()) != "song") return Fail("the root element is not 'song'");
+    const TiXmlElement* header = root.FirstChildElement("header");
+    if (!header) return Fail("no 'header'");
+    return ReadHeader(*header) && ReadTracks(Required(root, "tracks")) && ReadProgression(Required(root, "progression"));
+  }
+
+ private:
+  bool Fail(std::string why) {
+    if (m_reason.empty()) m_reason = std::move(why);
+    return false;
+  }
+
+  // A missing element is recorded as the failure; callers check the result.
+  const TiXmlElement* Required(const TiXmlElement& parent, const char* name) {
+    const TiXmlElement* child = parent.FirstChildElement(name);
+    if (!child) Fail(std::string("no '") + name + "' in '" + parent.ValueStr() + "'");
+    return child;
+  }
+
+  bool RequiredText(const TiXmlElement* parent, const char* name, std::string& out) {
+    const TiXmlElement* child = parent ? Required(*parent, name) : nullptr;
+    const char* text = child ? child->GetText() : nullptr;
+    if (!text) return Fail(std::string("'") + name + "' has no text");
+    out = text;
+    return true;
+  }
+
+  bool IntAttribute(const TiXmlElement& element, const char* name, int32_t& out) {
+    if (ParseInt(element.Attribute(name), out)) return true;
+    return Fail("'" + element.ValueStr() + "' lacks an integer '" + name + "'");
+  }
+
+  bool ReadHeader(const TiXmlElement& header) {
+    const TiXmlElement* info = Required(header, "info");
+    if (!info) return false;
+    SongInfo& song = m_out.info;
+    if (!RequiredText(info, "title", song.title) || !RequiredText(info, "author", song.author) ||
+        !RequiredText(info, "genre", song.genre) || !RequiredText(info, "year", song.year))
+      return false;
+    const TiXmlElement* structure = Required(header, "structure");
+    return structure && ReadStructure(*structure) && RequiredText(&header, "trackerCue", m_out.trackerCueName);
+  }
+
+  bool ReadStructure(const TiXmlElement& structure) {
+    float bpm = 0.0f;
+    int32_t beatsPerBar = 0;
+    int32_t barsPerPhase = 0;
+    if (!ParseFloat(structure.Attribute("bpm"), bpm)) return Fail("'structure' lacks a number 'bpm'");
+    if (!IntAttribute(structure, "beatsPerBar", beatsPerBar) || !IntAttribute(structure, "barsPerPhase", barsPerPhase))
+      return false;
+    if (!(bpm > 0.0f) || bpm > kMaxSongBpm) return Fail("bpm out of range");
+    if (beatsPerBar < 1 || beatsPerBar > kMaxBeatsPerBar) return Fail("beatsPerBar out of range");
+    if (barsPerPhase < 1 || barsPerPhase > kMaxBarsPerPhase) return Fail("barsPerPhase out of range");
+    m_out.info.bpm = bpm;
+    m_out.info.beatsPerBar = static_cast<uint32_t>(beatsPerBar);
+    m_out.info.barsPerPhase = static_cast<uint32_t>(barsPerPhase);
+    return true;
+  }
+
+  bool ReadTracks(const TiXmlElement* tracks) {
+    if (!tracks) return false;
+    for (const TiXmlElement* group = tracks->FirstChildElement(); group; group = group->NextSiblingElement()) {
+      TrackKind kind = TrackKindFromName(group->ValueStr());
+      for (const TiXmlElement* track = group->FirstChildElement(); track; track = track->NextSiblingElement()) {
+        if (!ReadTrack(*track, kind)) return false;
+      }
+    }
+    return true;
+  }
+
+  bool ReadTrack(const TiXmlElement& element, TrackKind kind) {
+    const std::string trackName = "track " + std::to_string(m_out.tracks.size());
+    int32_t barLength = 0;
+    if (!IntAttribute(element, "barLength", barLength)) return false;
+    if (barLength < 0) return Fail(trackName + ": negative barLength");
+    const char* cueName = element.GetText();
+    if (!cueName) return Fail(trackName + " names no cue");
+    const char* beatMap = element.Attribute("beatMap");
+    const std::string steps = beatMap ? beatMap : "";
+    if (static_cast<uint64_t>(steps.size()) != uint64_t{kBeatMapStepsPerBar} * static_cast<uint64_t>(barLength))
+      return Fail(trackName + ": the beat map does not hold 32 steps per bar");
+    SongTrack track;
+    track.barLength = static_cast<uint32_t>(barLength);
+    track.cueName = cueName;
+    track.kind = kind;
+    track.beatMap.reserve(steps.size());
+    for (char c : steps) track.beatMap.push_back(StepValue(c));
+    m_out.tracks.push_back(std::move(track));
+    return true;
+  }
+
+  bool ReadProgression(const TiXmlElement* progression) {
+    if (!progression) return false;
+    for (const TiXmlElement* element = progression->FirstChildElement(); element;
+         element = element->NextSiblingElement()) {
+      SongLayer layer;
+      for (const TiXmlElement* entry = element->FirstChildElement(); entry; entry = entry->NextSiblingElement()) {
+        if (!ReadEntry(*entry, layer)) return false;
+      }
+      m_out.layers.push_back(std::move(layer));
+    }
+    if (m_out.layers.empty()) return Fail("the progression has no layer");
+    return true;
+  }
+
+  bool ReadEntry(const TiXmlElement& entry, SongLayer& layer) {
+    int32_t trackNo = 0, playCount = 0, barOffset = 0, priority = 0;
+    if (!IntAttribute(entry, "trackNo", trackNo) || !IntAttribute(entry, "playCount", playCount) ||
+        !IntAttribute(entry, "barOffset", barOffset) || !IntAttribute(entry, "priority", priority))
+      return false;
+    // A negative trackNo names no track; such entries are skipped where they are used.
+    const uint32_t number = static_cast<uint32_t>(trackNo);
+    LayerTrack* target = nullptr;
+    for (LayerTrack& existing : layer.tracks) {
+      if (existing.trackNo == number) target = &existing;
+    }
+    if (!target) {
+      layer.tracks.push_back(LayerTrack{number, priority, {}, {}});
+      target = &layer.tracks.back();
+    }
+    target->priority = priority;
+    target->playCounts.push_back(playCount);
+    target->barOffsets.push_back(barOffset);
+    return true;
+  }
+
+  SongDefinition& m_out;
+  std::string& m_reason;
+};
+
+}  // namespace
+
+TrackKind TrackKindFromName(std::string_view groupName) {
+  static const char* const kNames[] = {"beat", "drums", "bass", "lead", "synth", "pad", "fx", "vocals"};
+  const std::string lower = Lower(groupName);
+  for (int i = 0; i < 8; ++i) {
+    if (lower == kNames[i]) return static_cast<TrackKind>(i + 1);
+  }
+  return TRACK_KIND_NONE;
+}
+
+bool ReadSongDefinition(const TiXmlElement& root, SongDefinition& out, std::string& reason) {
+  out = SongDefinition{};
+  reason.clear();
+  return SongReader(out, reason).Read(root);
+}
