@@ -1,5 +1,7 @@
 #include "audio/AudioManager.h"
 
+#include "platform/sys/AssetPath.h"
+
 #include "audio/CAudio.h"
 #include "Factory/ComponentManager.h"
 #include "core/DebugConsole.h"
@@ -87,6 +89,15 @@ AudioManager::Result AudioManager::Init(const std::string& settingsName, const a
 }
 
 AudioManager::Result AudioManager::InitEngine(const std::string& settingsName, const audio::EngineConfig& config) {
+  // Without a readable settings file the engine starts on its built-in
+  // categories, as with no settings at all; malformed settings fail.
+  std::string settings;
+  if (!settingsName.empty() && (!platform::sys::ReadAssetFile(settingsName, settings) || settings.empty())) {
+    ConsolePrint("AudioManager: cannot read global settings '" + settingsName + "'; using the built-in settings");
+    Result r = m_engine.Init("", config);
+    if (audio::Failed(r)) ReportFailure("Init");
+    return r;
+  }
   Result r = m_engine.Init(settingsName, config);
   if (audio::Failed(r)) ReportFailure("Init");
   return r;

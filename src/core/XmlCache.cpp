@@ -13,10 +13,18 @@ namespace {
 std::vector<std::unique_ptr<TiXmlDocument>> g_documents;
 std::map<std::string, TiXmlElement*> g_names;
 
+// TinyXML may read a few bytes past a cut-off multi-byte sequence at the
+// end of its text; the padding keeps such reads inside the buffer.
+constexpr size_t kParsePadding = 8;
+
 // Loads the file into a new document; null when it can't be read or parsed.
 std::unique_ptr<TiXmlDocument> LoadDocument(const std::string& name) {
-  auto document = std::make_unique<TiXmlDocument>(platform::sys::ResolveAssetPath(name).c_str());
-  if (!document->LoadFile()) return nullptr;
+  std::string text;
+  if (!platform::sys::ReadAssetFile(name, text)) return nullptr;
+  text.append(kParsePadding, '\0');
+  auto document = std::make_unique<TiXmlDocument>(name.c_str());
+  document->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  if (document->Error()) return nullptr;
   return document;
 }
 

@@ -259,6 +259,7 @@ TEST_F(AudioManagerTest, WaveBankWithACorruptWaveFails) {
 
 TEST_F(AudioManagerTest, BadSettingsFailInitWithOneLine) {
   for (const BadFile& bad : kBadFiles) {
+    if (!bad.content || !*bad.content) continue;  // unreadable settings: the next test
     SCOPED_TRACE(bad.name);
     manager()->Shutdown(true);
     AudioManager::DeleteInstance();
@@ -271,6 +272,22 @@ TEST_F(AudioManagerTest, BadSettingsFailInitWithOneLine) {
     EXPECT_EQ(0u, LastConsoleLine().find("AudioManager: Init failed: ")) << LastConsoleLine();
     EXPECT_EQ(-1, manager()->AddSoundBank(banks.Path("sounds.xsb")));
     manager()->Update(0.1f);
+  }
+}
+
+// Without a readable settings file the engine runs on its built-in categories.
+TEST_F(AudioManagerTest, MissingOrEmptySettingsStartOnBuiltInCategories) {
+  for (const char* content : {static_cast<const char*>(nullptr), ""}) {
+    manager()->Shutdown(true);
+    AudioManager::DeleteInstance();
+    std::string path = content ? banks.Write("empty.xgs", content) : banks.Path("absent.xgs");
+    size_t lines = ConsoleLineCount();
+    EXPECT_GE(manager()->Init(path, audiotest::OfflineConfig()), 0);
+    EXPECT_TRUE(manager()->IsInitialized());
+    ASSERT_EQ(lines + 1, ConsoleLineCount());
+    EXPECT_NE(std::string::npos, LastConsoleLine().find("using the built-in settings")) << LastConsoleLine();
+    manager()->SetVolume("Music", 0.5f);
+    EXPECT_FLOAT_EQ(0.5f, manager()->GetCategoryVolume("Music"));
   }
 }
 
