@@ -1,0 +1,156 @@
+#include "platform/app/CommandLine.h"
+
+#include "platform/sys/MessageBox.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace platform::app {
+namespace {
+
+std::atomic<bool> g_automation{false};
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+template <typename T>
+std::optional<T> ParseNumber(std::string_view text) {
+  T value{};
+  const char* end = text.data() + text.size();
+  auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+struct Flag {
+  std::string name;  // lower case
+  std::optional<std::string_view> value;
+};
+
+std::optional<Flag> SplitFlag(std::string_view arg) {
+  if (arg.size() < 2 || arg.front() != '-') return std::nullopt;
+  arg.remove_prefix(1);
+  size_t colon = arg.find(':');
+  Flag flag{Lower(arg.substr(0, colon)), std::nullopt};
+  if (colon != std::string_view::npos) flag.value = arg.substr(colon + 1);
+  return flag;
+}
+
+class Parser {
+ public:
+  explicit Parser(CommandLineOptions& out) : m_out(out) {}
+
+  void Parse(std::string_view arg) {
+    std::optional<Flag> flag = SplitFlag(arg);
+    if (!flag) return;
+    const std::string& name = flag->name;
+    if (name == "width") {
+      m_out.width = PositiveInt(*flag, arg);
+    } else if (name == "height") {
+      m_out.height = PositiveInt(*flag, arg);
+    } else if (name == "startx") {
+      m_out.startX = AnyInt(*flag, arg);
+    } else if (name == "starty") {
+      m_out.startY = AnyInt(*flag, arg);
+    } else if (name == "windowed") {
+      m_out.windowed = true;
+    } else if (name == "fullscreen") {
+      m_out.windowed = false;
+    } else if (name == "forcevsync") {
+      std::optional<int> on = flag->value ? AnyInt(*flag, arg) : std::optional<int>(1);
+      if (on) m_out.forceVsync = *on != 0;
+    } else if (name == "constantframetime") {
+      ParseFrameTime(*flag, arg);
+    } else if (name == "quitafterframe") {
+      m_out.quitAfterFrame = PositiveInt(*flag, arg);
+    } else if (name == "noerrormsgboxes") {
+      m_out.noErrorMessageBoxes = true;
+    } else if (name == "automation") {
+      m_out.automation = true;
+    } else if (name == "forceref") {
+      m_out.forceReference = true;
+    }
+    // "adapter", "forcehal", "forcepurehwvp", "forcehwvp", "forceswvp",
+    // "nostats", "relaunchmce" and unknown flags: nothing to do here.
+  }
+
+ private:
+  void Warn(std::string_view arg, const char* expected) {
+    m_out.warnings.push_back("command line: \"" + std::string(arg) + "\" ignored: " + expected);
+  }
+
+  std::optional<int> AnyInt(const Flag& flag, std::string_view arg) { return IntValue(flag, arg, false); }
+  std::optional<int> PositiveInt(const Flag& flag, std::string_view arg) { return IntValue(flag, arg, true); }
+
+  std::optional<int> IntValue(const Flag& flag, std::string_view arg, bool positive) {
+    std::optional<int> value = flag.value ? ParseNumber<int>(*flag.value) : std::nullopt;
+    if (!value || (positive && *value <= 0)) {
+      Warn(arg, positive ? "a positive whole number is expected after ':'" : "a whole number is expected after ':'");
+      return std::nullopt;
+    }
+    return value;
+  }
+
+  void ParseFrameTime(const Flag& flag, std::string_view arg) {
+    if (!flag.value || flag.value->empty()) {
+      m_out.constantFrameTime = kDefaultConstantFrameTime;
+      return;
+    }
+    std::optional<float> seconds = ParseNumber<float>(*flag.value);
+    if (!seconds || !(*seconds > 0.0f) || *seconds > 10.0f) {
+      Warn(arg, "seconds above 0 (at most 10) are expected after ':'");
+      return;
+    }
+    m_out.constantFrameTime = *seconds;
+  }
+
+  CommandLineOptions& m_out;
+};
+
+}  // namespace
+
+CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLineOptions options;
+  Parser parser(options);
+  for (const std::string& arg : args) parser.Parse(arg);
+  return options;
+}
+
+CommandLineOptions ParseCommandLine(int argc, const char* const* argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i]) args.emplace_back(argv[i]);
+  }
+  return ParseCommandLine(args);
+}
+
+void ApplyProcessOptions(const CommandLineOptions& options) {
+  if (options.noErrorMessageBoxes || options.automation) sys::SetMessageBoxesSuppressed(true);
+  SetAutomationMode(options.automation);
+  if (options.forceReference) ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  for (const std::string& warning : options.warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+}
+
+bool AutomationMode() { return g_automation.load(); }
+void SetAutomationMode(bool enabled) { g_automation.store(enabled); }
+
+void ApplyCommandLine(const CommandLineOptions& options, AppSettings& settings) {
+  if (options.width) settings.width = *options.width;
+  if (options.height) settings.height = *options.height;
+  if (options.startX) settings.x = *options.startX;
+  if (options.startY) settings.y = *options.startY;
+  if (options.windowed) settings.windowed = *options.windowed;
+  if (options.forceVsync) settings.vsync = *options.forceVsync;
+  if (options.constantFrameTime) settings.constantFrameTime = *options.constantFrameTime;
+  if (options.quitAfterFrame) settings.quitAfterFrame = *options.quitAfterFrame;
+}
+
+}  // namespace platform::app

@@ -1,0 +1,122 @@
+#include "platform/app/CommandLine.h"
+
+#include "platform/sys/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace platform::app;
+
+TEST(CommandLineTest, NamesAreCaseInsensitiveAndTakeTheirValues) {
+  CommandLineOptions o = ParseCommandLine(std::vector<std::string>{
+      "-WIDTH:1024", "-Height:768", "-startx:-20", "-StartY:30", "-quitAfterFrame:12", "-ConstantFrameTime:0.02"});
+  EXPECT_EQ(1024, o.width);
+  EXPECT_EQ(768, o.height);
+  EXPECT_EQ(-20, o.startX);
+  EXPECT_EQ(30, o.startY);
+  EXPECT_EQ(12, o.quitAfterFrame);
+  ASSERT_TRUE(o.constantFrameTime);
+  EXPECT_FLOAT_EQ(0.02f, *o.constantFrameTime);
+  EXPECT_TRUE(o.warnings.empty());
+}
+
+TEST(CommandLineTest, SwitchesWithoutValues) {
+  struct Case {
+    const char* arg;
+    bool CommandLineOptions::*flag;
+  };
+  const Case cases[] = {
+      {"-noerrormsgboxes", &CommandLineOptions::noErrorMessageBoxes},
+      {"-Automation", &CommandLineOptions::automation},
+      {"-FORCEREF", &CommandLineOptions::forceReference},
+  };
+  for (const Case& c : cases) {
+    CommandLineOptions o = ParseCommandLine(std::vector<std::string>{c.arg});
+    EXPECT_TRUE(o.*(c.flag)) << c.arg;
+  }
+}
+
+TEST(CommandLineTest, ValueDefaultsAndTheLaterModeFlagWins) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<float> frameTime;
+    std::optional<bool> windowed;
+    std::optional<bool> vsync;
+  };
+  const Case cases[] = {
+      {{"-constantframetime"}, kDefaultConstantFrameTime, {}, {}},
+      {{"-constantframetime:"}, kDefaultConstantFrameTime, {}, {}},
+      {{"-fullscreen", "-windowed"}, {}, true, {}},
+      {{"-windowed", "-fullscreen"}, {}, false, {}},
+      {{"-forcevsync"}, {}, {}, true},
+      {{"-forcevsync:0"}, {}, {}, false},
+      {{"-forcevsync:1"}, {}, {}, true},
+  };
+  for (const Case& c : cases) {
+    CommandLineOptions o = ParseCommandLine(c.args);
+    EXPECT_EQ(c.frameTime, o.constantFrameTime) << c.args[0];
+    EXPECT_EQ(c.windowed, o.windowed) << c.args[0];
+    EXPECT_EQ(c.vsync, o.forceVsync) << c.args[0];
+  }
+}
+
+TEST(CommandLineTest, OtherFlagsAndUnknownArgumentsAreIgnored) {
+  CommandLineOptions o = ParseCommandLine(std::vector<std::string>{
+      "-adapter:1", "-forcehal", "-forcepurehwvp", "-forcehwvp", "-forceswvp", "-nostats", "-relaunchmce",
+      "-bogus:3", "width:800", "--", "-", "-widthx:5", "plain"});
+  EXPECT_FALSE(o.width);
+  EXPECT_FALSE(o.windowed);
+  EXPECT_FALSE(o.automation);
+  EXPECT_TRUE(o.warnings.empty());
+}
+
+TEST(CommandLineTest, UnusableValuesAreIgnoredWithAWarning) {
+  const char* const bad[] = {"-width", "-width:abc", "-width:0", "-height:-5", "-height:12px",
+                             "-quitafterframe:0", "-constantframetime:fast", "-constantframetime:-1",
+                             "-startx:", "-forcevsync:yes"};
+  for (const char* arg : bad) {
+    CommandLineOptions o = ParseCommandLine(std::vector<std::string>{arg});
+    EXPECT_FALSE(o.width || o.height || o.quitAfterFrame || o.constantFrameTime || o.startX || o.forceVsync) << arg;
+    EXPECT_EQ(1u, o.warnings.size()) << arg;
+  }
+}
+
+TEST(CommandLineTest, ArgvSkipsTheProgramName) {
+  const char* argv[] = {"-width:99", "-height:77", nullptr};
+  CommandLineOptions o = ParseCommandLine(2, argv);
+  EXPECT_FALSE(o.width);
+  EXPECT_EQ(77, o.height);
+}
+
+TEST(CommandLineTest, OptionsReachTheSettings) {
+  AppSettings settings;
+  ApplyCommandLine(ParseCommandLine(std::vector<std::string>{"-width:800", "-fullscreen", "-startx:5",
+                                                             "-constantframetime", "-quitafterframe:3",
+                                                             "-forcevsync:0"}),
+                   settings);
+  EXPECT_EQ(800, settings.width);
+  EXPECT_EQ(480, settings.height);
+  EXPECT_FALSE(settings.windowed);
+  EXPECT_EQ(5, settings.x);
+  EXPECT_FALSE(settings.y);
+  EXPECT_FLOAT_EQ(kDefaultConstantFrameTime, settings.constantFrameTime);
+  EXPECT_EQ(3, settings.quitAfterFrame);
+  EXPECT_EQ(false, settings.vsync);
+}
+
+TEST(CommandLineTest, AutomationSuppressesMessageBoxesAndForceRefAsksForSoftwareGl) {
+  platform::sys::SetMessageBoxesSuppressed(false);
+  ApplyProcessOptions(ParseCommandLine(std::vector<std::string>{"-automation", "-forceref"}));
+  EXPECT_TRUE(AutomationMode());
+  EXPECT_TRUE(platform::sys::MessageBoxesSuppressed());
+  ASSERT_NE(nullptr, std::getenv("LIBGL_ALWAYS_SOFTWARE"));
+  EXPECT_STREQ("1", std::getenv("LIBGL_ALWAYS_SOFTWARE"));
+  ApplyProcessOptions(ParseCommandLine(std::vector<std::string>{}));
+  EXPECT_FALSE(AutomationMode());
+  platform::sys::SetMessageBoxesSuppressed(false);
+}
+
+}  // namespace
