@@ -6,10 +6,16 @@
 #include <functional>
 #include <memory>
 
+class AudioManager;
 class ComponentManager;
+class ScriptManager;
+class SongManager;
 class TimeManager;
 namespace platform::gfx {
 class Device;
+}
+namespace platform::app {
+struct AppMessage;
 }
 
 // The application object: owns the references to the managers and fixes the
@@ -35,6 +41,8 @@ class GameLoop {
   virtual int OnResetDevice(platform::gfx::Device& device, int width, int height);
   virtual void OnLostDevice();
   virtual void OnDestroyDevice();
+  // Window messages; the framework's own handling always goes on.
+  virtual void MsgProc(const platform::app::AppMessage& message);
 
   DebugConsole& Console() { return *m_console; }
   bool IsMultiProcessor() const { return m_multiProcessor; }
@@ -42,12 +50,22 @@ class GameLoop {
 
  private:
   FrameParticipants BuildFrameParticipants();
+  void InitAudio();
+  void InitScripts();
   void RegisterConsoleCommands();
   void DumpComponents();
+  void CallScriptGlobal(const char* name, const std::vector<std::string>& args, const char* failureLine);
+  void ShutdownScripts();
+  void ShutdownSongs();
+  void ShutdownAudio();
+  void ShutdownComponents();
 
   FrameworkHooks m_hooks;
   std::unique_ptr<DebugConsole> m_console;
   ComponentManager* m_componentManager = nullptr;
+  AudioManager* m_audioManager = nullptr;
+  SongManager* m_songManager = nullptr;
+  ScriptManager* m_scriptManager = nullptr;
   TimeManager* m_timeManager = nullptr;
   bool m_multiProcessor = false;
   bool m_shutDown = false;
