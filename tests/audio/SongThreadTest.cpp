@@ -1,0 +1,110 @@
+// The song thread in real time against the main thread: beats travel
+// through the beat-event queue while the main thread steers the song.
+#include "audio/SongManager.h"
+#include "audio/SongTestFiles.h"
+#include "core/BeatEventQueue.h"
+#include "platform/sys/AssetPath.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace songtest;
+
+namespace {
+
+class SongThread : public SongFixture {
+ protected:
+  void SetUp() override {
+    SongFixture::SetUp();
+    ClearSongEvents();
+    options.processorCount = 2;
+    options.cues = &cues;
+  }
+  void TearDown() override {
+    ClearSongEvents();
+    SongFixture::TearDown();
+  }
+
+  // The test song at 480 bpm: eight beats a second.
+  std::string FastSong() {
+    std::string text;
+    EXPECT_TRUE(platform::sys::ReadAssetFile(TestSongPath(), text));
+    text.replace(text.find("bpm=\"120\""), 9, "bpm=\"480\"");
+    return WriteSong(text);
+  }
+
+  SongManagerOptions options;
+};
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+TEST_F(SongThread, BeatsArriveWhileTheMainThreadSteersAndQueries) {
+  SongManager manager(options);
+  ASSERT_TRUE(manager.IsThreaded());
+  const int32_t index = manager.LoadSong(FastSong(), 0);
+  ASSERT_EQ(index, 0);
+  manager.Subscribe(index, PostEvent, SONG_EVENT_BEAT);
+  manager.PlaySong(index);
+
+  int beats = 0;
+  float lastCountdown = -1.0f;
+  BeatTargets targets;
+  targets.countdown = [&] { return manager.GetBeatState(-1).beatCountdown; };
+  targets.graphics = [&](float countdown) {
+    ++beats;
+    lastCountdown = countdown;
+  };
+  const auto end = Clock::now() + std::chrono::milliseconds(1500);
+  for (int round = 0; Clock::now() < end; ++round) {
+    PumpEvents(targets);
+    if (round % 5 == 0) manager.GoToLayer(round % 4);
+    if (round % 7 == 0) manager.AddLayer();
+    if (round % 11 == 0) manager.RemoveLayer();
+    if (round % 400 == 399) {  // a restart now and then
+      manager.StopLayers();
+      manager.PlaySong(index);
+    }
+    if (round % 17 == 0) manager.PauseSong();
+    if (round % 17 == 2) manager.UnpauseSong();
+    if (round % 19 == 0) manager.PlayTrackerSound(static_cast<float>(round % 5));
+    manager.GetSteps(round % 3, 1, 9);
+    manager.GetStepsSoonerThan(0, 1.0f, 1, 9);
+    manager.GetStepProximity(1, 1, 9);
+    manager.GetPastProximity(2, 1, 9);
+    if (round % 3 == 0) manager.RemoveClosestStep(0, 1, 9);
+    manager.GetBeatProximity(index);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  manager.Shutdown();
+  PumpEvents(targets);
+  EXPECT_GE(beats, 4);
+  EXPECT_GE(lastCountdown, 0.0f);
+  EXPECT_LE(lastCountdown, 0.125f);
+  EXPECT_EQ(cues.LiveCount(), 0u);
+}
+
+TEST_F(SongThread, SongsComeAndGoWhileTheCurrentOnePlays) {
+  SongManager manager(options);
+  const std::string path = FastSong();
+  const int32_t current = manager.LoadSong(path, 0);
+  manager.Subscribe(current, PostEvent, SONG_EVENT_BEAT);
+  manager.PlaySong(current);
+  const auto end = Clock::now() + std::chrono::milliseconds(600);
+  while (Clock::now() < end) {
+    const int32_t other = manager.LoadSong(path, 1);
+    manager.GetBeatState(other);
+    manager.RemoveSong(other);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_GT(PendingSongEventCount(), 0u);
+  manager.RemoveSong(current);  // the current slot is emptied under the thread's feet
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(manager.GetBeatState(-1).beatTime, 0.0f);
+  manager.Shutdown();
+  EXPECT_TRUE(manager.HasThreadExited());
+  EXPECT_EQ(cues.LiveCount(), 0u);
+}
