@@ -1,0 +1,10 @@
+#include "graphics/ResourceManager.h"
+
+#include "Factory/ComponentManager.h"
+
+void ReleaseComponent::operator()(Component* component) const {
+  // Only a component the manager still holds is handed back; one it has
+  // already freed must not be touched.
+  ComponentManager* manager = ComponentManager::GetInstance();
+  if (component && manager->IsAlive(component)) manager->DestroyComponent(component->GetID());
+}

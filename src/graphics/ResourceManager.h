@@ -1,0 +1,244 @@
+#pragma once
+
+#include "core/Assert.h"
+#include "graphics/LoadParam.h"
+
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+class Component;
+
+// How a registry lets go of an object of its kind. The default deletes it;
+// a kind with its own rule names another functor as the registry's second
+// template argument.
+template <typename T>
+struct ResourceRelease {
+  void operator()(T* object) const { delete object; }
+};
+
+// Components belong to the component manager: a registry of components
+// hands them back to it for (deferred) destruction.
+struct ReleaseComponent {
+  void operator()(Component* component) const;
+};
+
+// Entries kept in the order they were added, found by handle in O(1).
+// Positions (list iterators) stay valid while other entries come and go.
+template <typename V>
+class InsertionOrderedMap {
+ public:
+  using List = std::list<std::pair<std::string, V>>;
+  using Iterator = typename List::iterator;
+  using ConstIterator = typename List::const_iterator;
+
+  Iterator Find(const std::string& key) {
+    auto found = m_index.find(key);
+    return found == m_index.end() ? m_list.end() : found->second;
+  }
+  ConstIterator Find(const std::string& key) const {
+    auto found = m_index.find(key);
+    return found == m_index.end() ? m_list.cend() : ConstIterator(found->second);
+  }
+  bool Contains(const std::string& key) const { return m_index.count(key) != 0; }
+  // Appends; false (nothing changed) when the key is there.
+  bool Insert(const std::string& key, V value) {
+    if (Contains(key)) return false;
+    m_list.emplace_back(key, std::move(value));
+    m_index.emplace(key, std::prev(m_list.end()));
+    return true;
+  }
+  // Takes the entry out and gives its value back; the entry's position goes.
+  V Extract(Iterator position) {
+    V value = std::move(position->second);
+    m_index.erase(position->first);
+    m_list.erase(position);
+    return value;
+  }
+  // Empties the map and gives its list back.
+  List TakeAll() {
+    m_index.clear();
+    return std::exchange(m_list, List{});
+  }
+  Iterator begin() { return m_list.begin(); }
+  Iterator end() { return m_list.end(); }
+  ConstIterator begin() const { return m_list.begin(); }
+  ConstIterator end() const { return m_list.end(); }
+  size_t Size() const { return m_list.size(); }
+  bool Empty() const { return m_list.empty(); }
+
+ private:
+  List m_list;
+  std::unordered_map<std::string, Iterator> m_index;
+};
+
+// A named registry of one kind of graphics object. It owns what is
+// registered and releases it (by Release) when the entry is unregistered,
+// cleared or the registry dies. Handles are exact byte strings.
+//
+// A reloadable registry remembers the file and load parameter of every entry
+// it loaded, so that after Clear (device lost) ReloadAll rebuilds each one
+// under its old handle (device reset).
+//
+// Entries are kept in registration order: Next and the handle stepping visit
+// them in that order. A release may call back into the registry (a component
+// that unregisters itself): entries leave the maps before their object goes.
+template <typename T, typename Release = ResourceRelease<T>>
+class ResourceManager {
+ public:
+  using Owned = std::unique_ptr<T, Release>;
+  // (file name, handle, load parameter) -> the object, or null on failure.
+  using Loader = std::function<Owned(const std::string& file, const std::string& handle, const LoadParam& param)>;
+
+  explicit ResourceManager(bool reloadable = false) : m_reloadable(reloadable), m_cursor(m_objects.end()) {}
+  ~ResourceManager() { Clear(); }
+  ResourceManager(const ResourceManager&) = delete;
+  ResourceManager& operator=(const ResourceManager&) = delete;
+
+  void SetLoader(Loader loader) { m_loader = std::move(loader); }
+  bool IsReloadable() const { return m_reloadable; }
+
+  // The object under the handle, or null.
+  T* Get(const std::string& handle) const {
+    auto found = m_objects.Find(handle);
+    return found == m_objects.end() ? nullptr : found->second.get();
+  }
+  bool Contains(const std::string& handle) const { return m_objects.Contains(handle); }
+
+  // Adds an object made by the caller. -1 when the handle is taken: the
+  // object is then not moved from, so it stays the caller's (and is freed by
+  // the caller's pointer unless kept). 0 when stored.
+  int RegisterObject(Owned&& object, const std::string& handle) {
+    if (!object || m_objects.Contains(handle)) return -1;
+    m_objects.Insert(handle, std::move(object));
+    if (m_reloadable) m_records.Insert(handle, Record{});
+    ++m_count;
+    QOR_CHECK(m_count != 0, "graphics\\ResourceManager");
+    return 0;
+  }
+
+  // Makes an object with the loader and stores it. -1 when the handle is
+  // taken (the loader is not called), when there is no loader or when it
+  // fails; the parameter, and any value it owns, then goes with the call.
+  int Load(const std::string& file, const std::string& handle, LoadParam param = {}) {
+    if (m_objects.Contains(handle)) return -1;
+    if (!LoadObject(file, handle, param)) return -1;
+    if (m_reloadable) {
+      auto old = m_records.Find(handle);
+      if (old != m_records.end()) m_records.Extract(old);
+      m_records.Insert(handle, Record{file, std::move(param)});
+    }
+    return 0;
+  }
+
+  // Releases the object under the handle and, in a reloadable registry,
+  // forgets how it was loaded (freeing an owned parameter). Always 0.
+  int Unregister(const std::string& handle) {
+    if (m_reloadable) {
+      auto record = m_records.Find(handle);
+      if (record != m_records.end()) m_records.Extract(record);
+    }
+    auto found = m_objects.Find(handle);
+    if (found == m_objects.end()) return 0;
+    if (m_cursor == found) ++m_cursor;
+    Owned released = m_objects.Extract(found);
+    return 0;
+  }
+
+  // Unregisters the first entry that holds the object. Always 0.
+  int UnregisterObject(const T* object) {
+    for (auto it = m_objects.begin(); it != m_objects.end(); ++it) {
+      if (it->second.get() == object) return Unregister(std::string(it->first));
+    }
+    return 0;
+  }
+
+  // Releases every object; the load records stay for ReloadAll.
+  void Clear() {
+    m_cursor = m_objects.end();
+    auto released = m_objects.TakeAll();
+    m_cursor = m_objects.end();
+    m_count = 0;
+    released.clear();
+  }
+
+  // Loads every remembered entry whose handle is empty again; an entry whose
+  // loader fails stays empty, its record kept for the next time.
+  void ReloadAll() {
+    if (!m_reloadable) return;
+    for (auto& [handle, record] : m_records) {
+      if (!m_objects.Contains(handle)) LoadObject(record.file, handle, record.param);
+    }
+  }
+
+  // Cursor loop: ResetCursor, then Next until null. Next steps past an entry
+  // before returning it, so the caller may unregister what it just got.
+  void ResetCursor() { m_cursor = m_objects.begin(); }
+  T* Next() {
+    if (m_cursor == m_objects.end()) return nullptr;
+    T* object = m_cursor->second.get();
+    ++m_cursor;
+    return object;
+  }
+
+  // Handle stepping in registration order, wrapping at both ends; an
+  // unknown handle steps from the first entry. "" when the registry is empty.
+  std::string FirstHandle() const { return m_objects.Empty() ? std::string() : m_objects.begin()->first; }
+  std::string NextHandle(const std::string& handle) const {
+    auto it = m_objects.Find(handle);
+    if (it == m_objects.end()) return FirstHandle();
+    return ++it == m_objects.end() ? FirstHandle() : it->first;
+  }
+  std::string PrevHandle(const std::string& handle) const {
+    if (m_objects.Empty()) return {};
+    auto it = m_objects.Find(handle);
+    if (it == m_objects.end() || it == m_objects.begin()) it = m_objects.end();
+    return std::prev(it)->first;
+  }
+
+  // Visits every entry in order without moving the cursor. The visitor must
+  // not register or unregister entries of this registry.
+  template <typename Visitor>
+  void ForEach(Visitor visit) const {
+    for (const auto& [handle, object] : m_objects) visit(handle, *object);
+  }
+
+  size_t Size() const { return m_objects.Size(); }
+  // Objects registered through RegisterObject since the last Clear.
+  uint32_t RegisteredCount() const { return m_count; }
+  // What a reloadable registry remembers of a handle: file name and parameter.
+  const std::string* RecordedFile(const std::string& handle) const {
+    auto found = m_records.Find(handle);
+    return found == m_records.end() ? nullptr : &found->second.file;
+  }
+  const LoadParam* RecordedParam(const std::string& handle) const {
+    auto found = m_records.Find(handle);
+    return found == m_records.end() ? nullptr : &found->second.param;
+  }
+
+ private:
+  struct Record {
+    std::string file;
+    LoadParam param;
+  };
+
+  bool LoadObject(const std::string& file, const std::string& handle, const LoadParam& param) {
+    if (!m_loader) return false;
+    Owned object = m_loader(file, handle, param);
+    if (!object || m_objects.Contains(handle)) return false;
+    m_objects.Insert(handle, std::move(object));
+    return true;
+  }
+
+  bool m_reloadable;
+  Loader m_loader;
+  InsertionOrderedMap<Owned> m_objects;
+  typename InsertionOrderedMap<Owned>::Iterator m_cursor;
+  InsertionOrderedMap<Record> m_records;
+  uint32_t m_count = 0;
+};
