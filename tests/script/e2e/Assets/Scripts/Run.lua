@@ -1,0 +1,10 @@
+-- Prints, waits by frames and by seconds, then ends the run.
+QorDebug.print("run: started")
+QorScript.waitFrames(2)
+QorDebug.print("run: two frames later")
+QorScript.waitSeconds(0.1)
+QorDebug.print("run: a tenth of a second later")
+QorScript.quit()
+QorDebug.print("run: quit requested")
+QorScript.waitFrames(30)
+QorDebug.print("run: still running after quit")

@@ -1,0 +1,1 @@
+QorDebug.print("run: shutdown script")
