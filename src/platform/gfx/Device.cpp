@@ -1,5 +1,7 @@
 #include "platform/gfx/Device.h"
 
+#include "platform/gfx/Dds.h"
+
 #include <algorithm>
 
 namespace platform::gfx {
@@ -26,6 +28,7 @@ Device::~Device() { DetachResources(); }
 void Device::DetachResources() {
   m_link->device = nullptr;
   m_programs.clear();
+  m_textureObservers.clear();
   m_target = nullptr;
   m_vertexBuffer = nullptr;
   m_indexBuffer = nullptr;
@@ -181,8 +184,62 @@ void Device::SetDepthBufferEnabled(bool enabled) {
 std::unique_ptr<Texture> Device::CreateTexture(const TextureDesc& desc, const void* rgba) {
   Record("CreateTexture", {double(desc.width), double(desc.height), AsNumber(desc.mipmaps)});
   if (desc.width <= 0 || desc.height <= 0 || desc.width > 16384 || desc.height > 16384) return nullptr;
+  if (desc.format != TextureFormat::RGBA8) return nullptr;  // compressed ones come through CreateCompressedTexture
   return DoCreateTexture(desc, rgba);
 }
+
+bool Device::SupportsCompressedFormat(TextureFormat format) const {
+  return format != TextureFormat::RGBA8 && DoSupportsCompressedFormat(format);
+}
+
+namespace {
+
+// Levels that follow level 0 in size and hold their bytes; the first one
+// that doesn't ends the chain.
+size_t UsableLevels(const CompressedTextureData& data) {
+  int width = data.width, height = data.height;
+  size_t usable = 0;
+  for (const std::vector<uint8_t>& level : data.levels) {
+    if (level.size() < LevelBytes(data.format, width, height)) break;
+    ++usable;
+    if (width == 1 && height == 1) break;
+    width = std::max(width / 2, 1);
+    height = std::max(height / 2, 1);
+  }
+  return usable;
+}
+
+}  // namespace
+
+std::unique_ptr<Texture> Device::CreateCompressedTexture(const CompressedTextureData& data, bool decodeOnCpu) {
+  Record("CreateCompressedTexture", {AsNumber(data.format), double(data.width), double(data.height),
+                                     double(data.levels.size()), AsNumber(decodeOnCpu)});
+  if (data.format == TextureFormat::RGBA8 || data.width <= 0 || data.height <= 0 || data.width > 16384 ||
+      data.height > 16384) {
+    return nullptr;
+  }
+  size_t levels = UsableLevels(data);
+  if (levels == 0) return nullptr;
+  if (!decodeOnCpu && SupportsCompressedFormat(data.format)) {
+    if (levels == data.levels.size()) return DoCreateCompressedTexture(data);
+    CompressedTextureData trimmed{data.format, data.width, data.height,
+                                  {data.levels.begin(), data.levels.begin() + static_cast<ptrdiff_t>(levels)}};
+    return DoCreateCompressedTexture(trimmed);
+  }
+  std::vector<uint8_t> rgba;
+  const std::vector<uint8_t>& top = data.levels[0];
+  if (!DecodeBlocks(data.format, top.data(), top.size(), data.width, data.height, rgba)) return nullptr;
+  return DoCreateTexture(TextureDesc{data.width, data.height, levels > 1, TextureFormat::RGBA8}, rgba.data());
+}
+
+void Device::AddTextureObserver(TextureObserver* observer) {
+  if (observer && std::find(m_textureObservers.begin(), m_textureObservers.end(), observer) ==
+                      m_textureObservers.end()) {
+    m_textureObservers.push_back(observer);
+  }
+}
+
+void Device::RemoveTextureObserver(TextureObserver* observer) { std::erase(m_textureObservers, observer); }
 
 std::unique_ptr<RenderTarget> Device::CreateRenderTarget(int width, int height) {
   Record("CreateRenderTarget", {double(width), double(height)});
@@ -231,6 +288,9 @@ void Device::ForgetResource(const Resource& resource) {
 
 void Device::ForgetTexture(const Texture& texture) {
   for (ShaderProgram* program : m_programs) program->DropTexture(&texture);
+  // A copy: an observer may remove itself while being told.
+  std::vector<TextureObserver*> observers = m_textureObservers;
+  for (TextureObserver* observer : observers) observer->OnTextureDestroyed(texture);
 }
 
 // ---- bindings and draws

@@ -80,6 +80,12 @@ class Device {
   std::unique_ptr<VertexBuffer> CreateVertexBuffer(uint32_t bytes, const void* data, BufferUsage usage);
   std::unique_ptr<IndexBuffer> CreateIndexBuffer(IndexFormat format, uint32_t count, const void* indices,
                                                  BufferUsage usage);
+  // A block-compressed texture with the levels given (at least level 0).
+  // When the backend can't sample the format (SupportsCompressedFormat), or
+  // decodeOnCpu is set, the levels are decoded here and an RGBA8 texture is
+  // made instead. Null when the data is too short for the sizes.
+  std::unique_ptr<Texture> CreateCompressedTexture(const CompressedTextureData& data, bool decodeOnCpu = false);
+  bool SupportsCompressedFormat(TextureFormat format) const;
   // GLSL 330 sources without the #version line or with it.
   std::unique_ptr<ShaderProgram> CreateShaderProgram(const std::string& name, const std::string& vertexSource,
                                                      const std::string& fragmentSource, std::string* log = nullptr);
@@ -106,6 +112,23 @@ class Device {
 
   // ---- reading back: the whole target (null: the back buffer) as RGBA8.
   bool ReadPixels(const RenderTarget* target, Image& out);
+
+  // ---- for helpers that outlive nothing they use: the link that every
+  // resource of this device shares; its device becomes null when the device
+  // goes away (meshes, effects, fonts and sprite batches keep it).
+  std::shared_ptr<DeviceLink> SharedLink() const { return m_link; }
+
+  // Told when a texture of this device is destroyed, so that a helper that
+  // keeps texture pointers (an effect's texture parameters) drops them.
+  class TextureObserver {
+   public:
+    virtual void OnTextureDestroyed(const Texture& texture) = 0;
+
+   protected:
+    ~TextureObserver() = default;
+  };
+  void AddTextureObserver(TextureObserver* observer);
+  void RemoveTextureObserver(TextureObserver* observer);
 
  protected:
   Device(int backBufferWidth, int backBufferHeight);
@@ -136,6 +159,10 @@ class Device {
   virtual void DoDraw(const DrawCall& call) = 0;
   virtual bool DoReadPixels(const RenderTarget* target, Image& out) = 0;
   virtual std::unique_ptr<Texture> DoCreateTexture(const TextureDesc& desc, const void* rgba) = 0;
+  // Only called for formats DoSupportsCompressedFormat accepts, with level
+  // sizes checked.
+  virtual bool DoSupportsCompressedFormat(TextureFormat format) const { return false; }
+  virtual std::unique_ptr<Texture> DoCreateCompressedTexture(const CompressedTextureData& data) { return nullptr; }
   virtual std::unique_ptr<RenderTarget> DoCreateRenderTarget(int width, int height) = 0;
   virtual std::unique_ptr<VertexBuffer> DoCreateVertexBuffer(uint32_t bytes, const void* data, BufferUsage usage) = 0;
   virtual std::unique_ptr<IndexBuffer> DoCreateIndexBuffer(IndexFormat format, uint32_t count, const void* indices,
@@ -181,6 +208,7 @@ class Device {
   IndexBuffer* m_indexBuffer = nullptr;
   ShaderProgram* m_program = nullptr;
   std::vector<ShaderProgram*> m_programs;  // live ones, to drop destroyed textures
+  std::vector<TextureObserver*> m_textureObservers;
 };
 
 }  // namespace platform::gfx

@@ -28,6 +28,7 @@ Texture::~Texture() {
 }
 
 bool Texture::Update(int x, int y, int width, int height, const void* rgba) {
+  if (m_desc.format != TextureFormat::RGBA8) return false;
   if (!rgba || x < 0 || y < 0 || width <= 0 || height <= 0) return false;
   if (!RangeInside(x, width, m_desc.width) || !RangeInside(y, height, m_desc.height)) return false;
   if (!HasDevice()) return false;

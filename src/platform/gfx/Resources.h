@@ -40,15 +40,18 @@ class Resource {
   uint64_t m_id;
 };
 
-// A 2-D RGBA8 texture. Texture coordinate (0, 0) is the top-left texel.
+// A 2-D texture, RGBA8 or block-compressed (Format()). Texture coordinate
+// (0, 0) is the top-left texel.
 class Texture : public Resource {
  public:
   ~Texture() override;
   int Width() const { return m_desc.width; }
   int Height() const { return m_desc.height; }
   bool HasMipmaps() const { return m_desc.mipmaps; }
+  TextureFormat Format() const { return m_desc.format; }
   // Replaces a rectangle of level 0 with RGBA8 pixels, top row first, rows
-  // packed. False (and nothing changed) when the rectangle leaves the texture.
+  // packed. False (and nothing changed) when the rectangle leaves the texture
+  // or the texture is block-compressed.
   bool Update(int x, int y, int width, int height, const void* rgba);
   void SetSampling(TextureFilter filter, TextureAddress address);
   TextureFilter Filter() const { return m_filter; }

@@ -15,6 +15,24 @@ uint32_t VertexCountFor(PrimitiveType type, uint32_t primitiveCount) {
   return 0;
 }
 
+uint32_t BlockBytes(TextureFormat format) {
+  switch (format) {
+    case TextureFormat::DXT1: return 8;
+    case TextureFormat::DXT3:
+    case TextureFormat::DXT5: return 16;
+    case TextureFormat::RGBA8: break;
+  }
+  return 0;
+}
+
+uint64_t LevelBytes(TextureFormat format, int width, int height) {
+  if (width <= 0 || height <= 0) return 0;
+  if (format == TextureFormat::RGBA8) return uint64_t(width) * uint64_t(height) * 4;
+  uint64_t blocksAcross = (uint64_t(width) + 3) / 4;
+  uint64_t blocksDown = (uint64_t(height) + 3) / 4;
+  return blocksAcross * blocksDown * BlockBytes(format);
+}
+
 uint32_t IndexSize(IndexFormat format) { return format == IndexFormat::Index32 ? 4 : 2; }
 
 uint32_t ElementSize(VertexElementType type) {

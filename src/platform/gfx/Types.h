@@ -95,10 +95,40 @@ constexpr int kAttributeCount = 16;
 enum class TextureFilter : int32_t { Point, Linear };
 enum class TextureAddress : int32_t { Wrap, Clamp, Mirror };
 
+// How a texture's texels are stored. RGBA8 textures can be updated; the
+// block-compressed ones (S3TC: DXT1 with 1-bit alpha, DXT3 with explicit
+// 4-bit alpha, DXT5 with interpolated alpha) are read-only.
+enum class TextureFormat : int32_t { RGBA8, DXT1, DXT3, DXT5 };
+// Bytes of one 4x4 block of a compressed format (8 or 16); 0 for RGBA8.
+uint32_t BlockBytes(TextureFormat format);
+// Bytes of one level of width x height texels in the format (RGBA8: 4 per texel).
+uint64_t LevelBytes(TextureFormat format, int width, int height);
+
 struct TextureDesc {
   int width = 0;
   int height = 0;
   bool mipmaps = false;  // a full chain made from level 0
+  TextureFormat format = TextureFormat::RGBA8;
+};
+
+// Block-compressed texel data: level 0 of width x height first, then each
+// smaller level (half the size, at least 1) down to as many as are given.
+struct CompressedTextureData {
+  TextureFormat format = TextureFormat::DXT1;
+  int width = 0;
+  int height = 0;
+  std::vector<std::vector<uint8_t>> levels;
+};
+
+// A rectangle in pixels: left and top inside, right and bottom just outside.
+struct Rect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+  int32_t Width() const { return right - left; }
+  int32_t Height() const { return bottom - top; }
+  bool operator==(const Rect&) const = default;
 };
 
 // A picture read back from the device: RGBA8, the top row first.

@@ -151,6 +151,7 @@ GlDevice::GlDevice(int backBufferWidth, int backBufferHeight, GlSurface surface)
   glGenVertexArrays(1, &m_vertexArray);
   glBindVertexArray(m_vertexArray);
   glGenBuffers(1, &m_streamBuffer);
+  m_hasS3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
   CreateBackBuffer();
   RenderStates defaults;
   RenderStates opposite;
@@ -346,6 +347,10 @@ bool GlDevice::DoReadPixels(const RenderTarget* target, Image& out) {
 
 std::unique_ptr<Texture> GlDevice::DoCreateTexture(const TextureDesc& desc, const void* rgba) {
   return std::make_unique<GlTexture>(Link(), desc, rgba);
+}
+
+std::unique_ptr<Texture> GlDevice::DoCreateCompressedTexture(const CompressedTextureData& data) {
+  return std::make_unique<GlTexture>(Link(), data);
 }
 
 std::unique_ptr<RenderTarget> GlDevice::DoCreateRenderTarget(int width, int height) {

@@ -47,6 +47,8 @@ class GlDevice final : public Device {
   void DoDraw(const DrawCall& call) override;
   bool DoReadPixels(const RenderTarget* target, Image& out) override;
   std::unique_ptr<Texture> DoCreateTexture(const TextureDesc& desc, const void* rgba) override;
+  bool DoSupportsCompressedFormat(TextureFormat format) const override { return m_hasS3tc; }
+  std::unique_ptr<Texture> DoCreateCompressedTexture(const CompressedTextureData& data) override;
   std::unique_ptr<RenderTarget> DoCreateRenderTarget(int width, int height) override;
   std::unique_ptr<VertexBuffer> DoCreateVertexBuffer(uint32_t bytes, const void* data, BufferUsage usage) override;
   std::unique_ptr<IndexBuffer> DoCreateIndexBuffer(IndexFormat format, uint32_t count, const void* indices,
@@ -70,6 +72,7 @@ class GlDevice final : public Device {
   unsigned m_depthStencil = 0;
   unsigned m_boundFramebuffer = 0;
   bool m_attributesDirty = true;
+  bool m_hasS3tc = false;
   int m_errorsSeen = 0;
 };
 

@@ -97,6 +97,41 @@ GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, const TextureDesc& desc, 
   DoSetSampling(Filter(), Address());
 }
 
+namespace {
+
+GLenum GlCompressedFormat(TextureFormat format) {
+  switch (format) {
+    case TextureFormat::DXT1: return GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+    case TextureFormat::DXT3: return GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
+    case TextureFormat::DXT5: return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+    case TextureFormat::RGBA8: break;
+  }
+  return GL_RGBA8;
+}
+
+TextureDesc CompressedDesc(const CompressedTextureData& data) {
+  return TextureDesc{data.width, data.height, data.levels.size() > 1, data.format};
+}
+
+}  // namespace
+
+GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, const CompressedTextureData& data)
+    : Texture(std::move(link), CompressedDesc(data)) {
+  glGenTextures(1, &m_name);
+  glBindTexture(GL_TEXTURE_2D, m_name);
+  int width = data.width, height = data.height;
+  for (size_t level = 0; level < data.levels.size(); ++level) {
+    GLsizei bytes = static_cast<GLsizei>(LevelBytes(data.format, width, height));
+    glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GlCompressedFormat(data.format), width, height,
+                           0, bytes, data.levels[level].data());
+    width = width > 1 ? width / 2 : 1;
+    height = height > 1 ? height / 2 : 1;
+  }
+  // A chain that stops early is complete up to its last level.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(data.levels.size()) - 1);
+  DoSetSampling(Filter(), Address());
+}
+
 GlTexture::~GlTexture() {
   if (HasDevice()) glDeleteTextures(1, &m_name);
 }

@@ -14,6 +14,8 @@ namespace platform::gfx::gl {
 class GlTexture final : public Texture {
  public:
   GlTexture(std::shared_ptr<DeviceLink> link, const TextureDesc& desc, const void* rgba);
+  // S3TC levels (sizes already checked).
+  GlTexture(std::shared_ptr<DeviceLink> link, const CompressedTextureData& data);
   ~GlTexture() override;
   GLuint Name() const { return m_name; }
 

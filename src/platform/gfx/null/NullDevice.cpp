@@ -130,6 +130,13 @@ std::vector<float> NullDevice::UniformValues(const ShaderProgram& program, const
   return it == null->values.end() ? std::vector<float>{} : it->second;
 }
 
+bool NullDevice::TexturePixels(const Texture& texture, Image& out) {
+  const auto* null = dynamic_cast<const NullTexture*>(&texture);
+  if (!null) return false;
+  out = null->pixels;
+  return true;
+}
+
 Image& NullDevice::CurrentPixels() {
   if (auto* target = dynamic_cast<NullRenderTarget*>(GetRenderTarget())) return target->Pixels();
   return m_backBuffer;

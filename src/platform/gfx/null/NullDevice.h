@@ -42,6 +42,10 @@ class NullDevice : public Device {
   // The values last uploaded to a uniform of a program of this device
   // (floats; ints converted), empty when never set.
   static std::vector<float> UniformValues(const ShaderProgram& program, const std::string& name);
+  // The RGBA8 pixels a texture of this device holds (level 0, top row first);
+  // false for another device's texture. Compressed textures never reach a
+  // null device: it decodes them on the CPU.
+  static bool TexturePixels(const Texture& texture, Image& out);
 
  protected:
   void ApplyStates(const RenderStates& states, const RenderStates& previous) override {}
