@@ -15,7 +15,6 @@ const luaL_Reg* QorPlayerFunctions() { return kNoFunctions; }
 const luaL_Reg* QorWorldFunctions() { return kNoFunctions; }
 const luaL_Reg* QorPrettiesFunctions() { return kNoFunctions; }
 const luaL_Reg* QorGfxFunctions() { return kNoFunctions; }
-const luaL_Reg* QorAudioFunctions() { return kNoFunctions; }
 const luaL_Reg* QorPhysicsFunctions() { return kNoFunctions; }
 
 void RegisterScriptModules() {

@@ -1,0 +1,345 @@
+#include "Factory/ComponentManager.h"
+#include "audio/AudioManager.h"
+#include "audio/CCuePlayer.h"
+#include "audio/SongManager.h"
+#include "core/BeatEventQueue.h"
+#include "script/Bindings.h"
+#include "script/ScriptModules.h"
+
+#include <algorithm>
+#include <array>
+#include <deque>
+
+// QorAudio: songs and their beat clock, step lists, XACT banks, cue players,
+// category volumes and the music fade. Song, bank, slot and layer arguments
+// are indices truncated toward zero; an index out of range does nothing.
+namespace {
+
+SongManager* Songs() { return SongManager::GetInstance(); }
+AudioManager* Audio() { return AudioManager::GetInstance(); }
+
+// ---- step-list slots ----
+
+// The three slots that getSteps and getStepsSoonerThan fill and getStepData
+// empties; slot n holds steps of the current song's step list n.
+using StepSlot = std::deque<StepEntry>;
+std::array<StepSlot, 3> g_stepSlots;
+
+// The slot an argument names; null for any other number.
+StepSlot* ArgSlot(lua_State* L, int index, int32_t* slotNumber) {
+  const int32_t slot = script::ArgInt(L, index);
+  if (slot < 0 || slot >= static_cast<int32_t>(g_stepSlots.size())) return nullptr;
+  *slotNumber = slot;
+  return &g_stepSlots[static_cast<size_t>(slot)];
+}
+
+// A beat-map value bound: clamped into the byte range rather than wrapped, so
+// 300 still means "every value" and -1 "from the lowest".
+uint8_t ArgStepValue(lua_State* L, int index) {
+  return static_cast<uint8_t>(std::clamp<int32_t>(script::ArgInt(L, index), 0, 255));
+}
+
+void FillSlot(StepSlot& slot, const std::vector<StepEntry>& steps) { slot.assign(steps.begin(), steps.end()); }
+
+// ---- songs ----
+
+// Bank and song indices are signed in scripts: a failure (-1) stays -1.
+void PushIndex(lua_State* L, int32_t index) { script::PushNumber(L, index); }
+
+int LoadSong(lua_State* L) {
+  const std::string name = script::ArgString(L, 1);
+  const int32_t soundBank = script::ArgInt(L, 2);
+  const int32_t song = soundBank < 0 ? -1 : Songs()->LoadSong(name, static_cast<uint32_t>(soundBank));
+  // Every song's beats reach the main thread through the beat-event queue;
+  // the song manager ignores index -1.
+  Songs()->Subscribe(song, PostEvent, SONG_EVENT_BEAT);
+  PushIndex(L, song);
+  return 1;
+}
+
+int RemoveSong(lua_State* L) {
+  Songs()->RemoveSong(script::ArgInt(L, 1));
+  return 0;
+}
+
+int PlayLayers(lua_State* L) {
+  // A negative index would still stop the current song inside PlaySong.
+  const int32_t song = script::ArgInt(L, 1);
+  if (song >= 0) Songs()->PlaySong(song);
+  return 0;
+}
+
+// The transport and layer commands without arguments or results, on the
+// current song.
+template <auto Operation>
+int OnCurrentSong(lua_State*) {
+  (Songs()->*Operation)();
+  return 0;
+}
+
+int GoToLayer(lua_State* L) {
+  Songs()->GoToLayer(script::ArgInt(L, 1));
+  return 0;
+}
+
+int GetCurrentLayer(lua_State* L) {
+  script::PushNumber(L, Songs()->GetBeatState(script::ArgInt(L, 1)).layer);
+  return 1;
+}
+
+int GetTimePerBeat(lua_State* L) {
+  script::PushNumber(L, Songs()->GetBeatState(script::ArgInt(L, 1)).beatTime);
+  return 1;
+}
+
+int GetBeatProximity(lua_State* L) {
+  script::PushNumber(L, Songs()->GetBeatProximity(script::ArgInt(L, 1)));
+  return 1;
+}
+
+int64_t BeatsPerPhase(const SongInfo& info) { return static_cast<int64_t>(info.beatsPerBar) * info.barsPerPhase; }
+
+// Beats left in the phase; 0 when the counters stand past its end (as they
+// do before the song's first beat).
+int GetBeatsToMeasure(lua_State* L) {
+  const int32_t song = script::ArgInt(L, 1);
+  const SongInfo info = Songs()->GetSongInfo(song);
+  const BeatState beat = Songs()->GetBeatState(song);
+  const int64_t perPhase = BeatsPerPhase(info);
+  const int64_t done = static_cast<int64_t>(beat.bar) * info.beatsPerBar + beat.beat;
+  script::PushNumber(L, static_cast<double>(done <= perPhase ? perPhase - done : 0));
+  return 1;
+}
+
+int GetBeatsPerPhase(lua_State* L) {
+  script::PushNumber(L, static_cast<double>(BeatsPerPhase(Songs()->GetSongInfo(script::ArgInt(L, 1)))));
+  return 1;
+}
+
+int GetSongInfo(lua_State* L) {
+  const SongInfo info = Songs()->GetSongInfo(script::ArgInt(L, 1));
+  script::PushString(L, info.title);
+  script::PushString(L, info.author);
+  script::PushString(L, info.genre);
+  return 3;
+}
+
+// ---- steps ----
+
+// A slot outside 0 to 2 leaves every slot as it is and gives the empty
+// slot's results.
+int GetSteps(lua_State* L) {
+  int32_t id = 0;
+  StepSlot* slot = ArgSlot(L, 1, &id);
+  if (!slot) {
+    script::PushNumber(L, 0);
+    lua_pushnil(L);
+    return 2;
+  }
+  FillSlot(*slot, Songs()->GetSteps(id, ArgStepValue(L, 2), ArgStepValue(L, 3)));
+  script::PushNumber(L, static_cast<double>(slot->size()));
+  // The slot's address, for scripts that keep it as a handle; no binding
+  // reads it, and the live-object check refuses it as a component.
+  lua_pushlightuserdata(L, slot);
+  return 2;
+}
+
+int GetStepsSoonerThan(lua_State* L) {
+  int32_t id = 0;
+  StepSlot* slot = ArgSlot(L, 1, &id);
+  if (!slot) {
+    script::PushNumber(L, 0);
+    return 1;
+  }
+  FillSlot(*slot, Songs()->GetStepsSoonerThan(id, script::ArgFloat(L, 2), ArgStepValue(L, 3), ArgStepValue(L, 4)));
+  script::PushNumber(L, static_cast<double>(slot->size()));
+  return 1;
+}
+
+// The time is the one stored when the slot was filled.
+int GetStepData(lua_State* L) {
+  int32_t id = 0;
+  StepSlot* slot = ArgSlot(L, 1, &id);
+  StepEntry entry;
+  if (slot && !slot->empty()) {
+    entry = slot->front();
+    slot->pop_front();
+  }
+  script::PushNumber(L, entry.time);
+  script::PushNumber(L, entry.value);
+  return 2;
+}
+
+int GetStepProximity(lua_State* L) {
+  script::PushNumber(L, Songs()->GetStepProximity(script::ArgInt(L, 1), ArgStepValue(L, 2), ArgStepValue(L, 3)));
+  return 1;
+}
+
+int GetPastProximity(lua_State* L) {
+  script::PushNumber(L, Songs()->GetPastProximity(script::ArgInt(L, 1), ArgStepValue(L, 2), ArgStepValue(L, 3)));
+  return 1;
+}
+
+int RemoveClosestStep(lua_State* L) {
+  Songs()->RemoveClosestStep(script::ArgInt(L, 1), ArgStepValue(L, 2), ArgStepValue(L, 3));
+  return 0;
+}
+
+int PlayTrackerSound(lua_State* L) {
+  Songs()->PlayTrackerSound(script::ArgFloat(L, 1));
+  return 0;
+}
+
+// ---- cue players ----
+
+// A cue player from a script: alive, of its type, and not already destroyed
+// (a destroyed one stays in memory until the next flush, but is no longer
+// the script's to use).
+CCuePlayer* ArgCuePlayer(lua_State* L, int index) {
+  CCuePlayer* player = script::ArgComponent<CCuePlayer>(L, index, CT_CUEPLAYER);
+  if (!player || ComponentManager::GetInstance()->FindComponent(player->GetID()) != player) return nullptr;
+  return player;
+}
+
+// The player, or nil when none could be made or no sound bank has the cue;
+// a player without its cue is destroyed again rather than handed out.
+int MakeCuePlayer(lua_State* L) {
+  CCuePlayerArgList record;
+  record.cueName = script::ArgString(L, 1);
+  ComponentManager* components = ComponentManager::GetInstance();
+  auto* player = dynamic_cast<CCuePlayer*>(components->CreateComponent(&record));
+  if (player && player->SetCue(record.cueName) != kCuePlayerOk) {
+    components->DestroyComponent(player);
+    player = nullptr;
+  }
+  script::PushComponent(L, player);
+  return 1;
+}
+
+int ControlCuePlayer(lua_State* L) {
+  CCuePlayer* player = ArgCuePlayer(L, 1);
+  if (!player) return 0;
+  bool isPlaying = false;
+  if (!player->Control(script::ArgInt(L, 2), script::ArgFloat(L, 3), &isPlaying)) return 0;
+  script::PushBool(L, isPlaying);
+  return 1;
+}
+
+int PlayManagedCue(lua_State* L) {
+  Audio()->PlayManagedCue(script::ArgString(L, 1));
+  return 0;
+}
+
+// ---- banks ----
+
+int AddSoundBank(lua_State* L) {
+  PushIndex(L, Audio()->AddSoundBank(script::ArgString(L, 1)));
+  return 1;
+}
+
+// Waits for the wave banks to be ready, but not for ever: a bank that is
+// still not ready after the audio manager's bound is removed again and the
+// result is -1.
+int AddWaveBank(lua_State* L) {
+  const bool streaming = script::ArgInt(L, 2) == 1;
+  PushIndex(L, Audio()->AddWaveBankAndWait(script::ArgString(L, 1), streaming, AudioManager::kWaveBankWaitMs));
+  return 1;
+}
+
+int RemoveSoundBank(lua_State* L) {
+  const int32_t bank = script::ArgInt(L, 1);
+  if (bank >= 0) Audio()->RemoveSoundBank(static_cast<uint32_t>(bank));
+  return 0;
+}
+
+int RemoveWaveBank(lua_State* L) {
+  const int32_t bank = script::ArgInt(L, 1);
+  if (bank >= 0) Audio()->RemoveWaveBank(static_cast<uint32_t>(bank));
+  return 0;
+}
+
+// ---- volumes, variables and the music fade ----
+
+// Target level first, then the duration; a third argument is ignored.
+int FadeMusic(lua_State* L) {
+  Audio()->FadeMusic(script::ArgFloat(L, 2), script::ArgFloat(L, 1), nullptr);
+  return 0;
+}
+
+int IsMusicFading(lua_State* L) {
+  script::PushBool(L, Audio()->IsMusicFading());
+  return 1;
+}
+
+void SetVolumes(std::initializer_list<const char*> categories, float volume) {
+  for (const char* category : categories) Audio()->SetVolume(category, volume);
+}
+
+int SetMusicVolume(lua_State* L) {
+  SetVolumes({"Music"}, script::ArgFloat(L, 1));
+  return 0;
+}
+
+int SetSoundVolume(lua_State* L) {
+  SetVolumes({"SFX", "Speech"}, script::ArgFloat(L, 1));
+  return 0;
+}
+
+int SetVolume(lua_State* L) {
+  const std::string category = script::ArgString(L, 1);
+  const float volume = script::ArgFloat(L, 2);
+  if (category == "GLOBAL") {
+    SetVolumes({"Default", "SFX", "Music", "Speech"}, volume);
+  } else {
+    Audio()->SetVolume(category, volume);
+  }
+  return 0;
+}
+
+int SetGlobalVariable(lua_State* L) {
+  Audio()->SetGlobalVariable(script::ArgString(L, 1), script::ArgFloat(L, 2));
+  return 0;
+}
+
+const luaL_Reg kFunctions[] = {
+    {"loadSong", LoadSong},
+    {"removeSong", RemoveSong},
+    {"playLayers", PlayLayers},
+    {"stopLayers", OnCurrentSong<&SongManager::StopLayers>},
+    {"pauseSong", OnCurrentSong<&SongManager::PauseSong>},
+    {"unpauseSong", OnCurrentSong<&SongManager::UnpauseSong>},
+    {"addLayer", OnCurrentSong<&SongManager::AddLayer>},
+    {"removeLayer", OnCurrentSong<&SongManager::RemoveLayer>},
+    {"goToLayer", GoToLayer},
+    {"getCurrentLayer", GetCurrentLayer},
+    {"getTimePerBeat", GetTimePerBeat},
+    {"getBeatProximity", GetBeatProximity},
+    {"getBeatsToMeasure", GetBeatsToMeasure},
+    {"getBeatsPerPhase", GetBeatsPerPhase},
+    {"getSongInfo", GetSongInfo},
+    {"getSteps", GetSteps},
+    {"getStepsSoonerThan", GetStepsSoonerThan},
+    {"getStepData", GetStepData},
+    {"getStepProximity", GetStepProximity},
+    {"getPastProximity", GetPastProximity},
+    {"removeClosestStep", RemoveClosestStep},
+    {"playTrackerSound", PlayTrackerSound},
+    {"makeCuePlayer", MakeCuePlayer},
+    {"controlCuePlayer", ControlCuePlayer},
+    {"playManagedCue", PlayManagedCue},
+    {"addSoundBank", AddSoundBank},
+    {"addWaveBank", AddWaveBank},
+    {"removeSoundBank", RemoveSoundBank},
+    {"removeWaveBank", RemoveWaveBank},
+    {"fadeMusic", FadeMusic},
+    {"isMusicFading", IsMusicFading},
+    {"setMusicVolume", SetMusicVolume},
+    {"setSoundVolume", SetSoundVolume},
+    {"setVolume", SetVolume},
+    {"setGlobalVariable", SetGlobalVariable},
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
+const luaL_Reg* QorAudioFunctions() { return kFunctions; }
