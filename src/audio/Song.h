@@ -49,6 +49,8 @@ class Song {
   const std::string& LastLoadError() const { return m_loadError; }
   // Empty strings and zeros for a song that is not loaded.
   SongInfo GetInfo() const;
+  // The tracks, for inspection while nothing ticks the song (the ticking
+  // thread writes their play queues and prepared cues).
   const std::vector<SongTrack>& Tracks() const { return m_tracks; }
 
   // ---- beat clock ----

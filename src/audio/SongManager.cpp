@@ -98,7 +98,9 @@ int32_t SongManager::LoadSong(const std::string& fileName, uint32_t soundBank) {
   // Loading reads the file and prepares cues; the song thread keeps ticking
   // the current song meanwhile, as the new song is not in the list yet.
   auto song = std::make_unique<Song>(Cues());
-  if (!song->Load(fileName, soundBank)) return -1;
+  const bool loaded = song->Load(fileName, soundBank);
+  m_loadError = song->LastLoadError();
+  if (!loaded) return -1;
   std::lock_guard<std::mutex> lock(m_lock);
   m_songs.push_back(std::move(song));
   return static_cast<int32_t>(m_songs.size() - 1);

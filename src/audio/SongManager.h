@@ -47,8 +47,10 @@ class SongManager {
   bool IsThreaded() const { return m_threaded.load(); }
   bool HasThreadExited() const { return m_exited.load(); }
 
-  // The new song's index, or -1 when the file does not load.
+  // The new song's index, or -1 when the file does not load; then
+  // LastLoadError says why.
   int32_t LoadSong(const std::string& fileName, uint32_t soundBank);
+  const std::string& LastLoadError() const { return m_loadError; }
   void RemoveSong(int32_t index);
   // Stops the current song, then makes song `index` current and starts it
   // from its first beat (or resumes it when it is paused and not current).
@@ -92,6 +94,7 @@ class SongManager {
   CueService* Cues() const;
 
   SongManagerOptions m_options;
+  std::string m_loadError;
   std::vector<std::unique_ptr<Song>> m_songs;
   int32_t m_current = -1;
   mutable std::mutex m_lock;

@@ -276,6 +276,8 @@ TEST_F(BeatClock, StopThenPlayStartsAsNewlyLoaded) {
   EXPECT_EQ(state.songClock, 0.0f);
   song.Update(T);  // not started: nothing moves, the stopped cues are released
   EXPECT_EQ(song.RunningCueCount(), 0u);
+  EXPECT_EQ(cues.CountsOf("Drums").destroys, 2);
+  EXPECT_EQ(cues.LiveCount(), 2u);  // the track's next instance and the tracker cue
   g_events.clear();
   song.PlayOrResume();
   song.Update(T);

@@ -189,3 +189,23 @@ TEST_F(DemoSong, TrackerSoundPlaysATone) {
   for (float sample : left) loudest = std::max(loudest, std::fabs(sample));
   EXPECT_GT(loudest, 0.05f);
 }
+
+// Stopped as authored, the running loops fade out and are released once
+// silent, while the song stands stopped.
+TEST_F(DemoSong, StoppedCuesFadeOutAndAreReleased) {
+  songs->PlaySong(song);
+  songs->GoToLayer(3);
+  Run(static_cast<int>(kBarFrames / kBlock) + 1);
+  Song* demo = songs->GetSong(song);
+  ASSERT_EQ(demo->RunningCueCount(), 3u);  // the three loops of bar 0; the short effect has ended
+  songs->StopLayers();
+  Run(1);
+  EXPECT_FALSE(demo->IsStarted());
+  EXPECT_GT(demo->RunningCueCount(), 0u);  // still fading
+  Run(static_cast<int>(kRate / 5 / kBlock));  // 0.2 s, beyond the cues' release
+  EXPECT_EQ(demo->RunningCueCount(), 0u);
+  const std::vector<float> after = Run(4);
+  float loudest = 0.0f;
+  for (float sample : after) loudest = std::max(loudest, std::fabs(sample));
+  EXPECT_EQ(loudest, 0.0f);
+}

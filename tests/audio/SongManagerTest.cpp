@@ -53,6 +53,7 @@ TEST_F(SongManagerTest, FailedLoadLeavesNoSongBehind) {
   SongManager manager(FrameTicked());
   EXPECT_EQ(manager.LoadSong(folder.Path("missing.xml"), 0), -1);
   EXPECT_EQ(manager.LoadSong(WriteSong("<tune/>"), 0), -1);
+  EXPECT_EQ(manager.LastLoadError(), "the root element is not 'song'");
   EXPECT_EQ(manager.SongSlotCount(), 0u);
   EXPECT_EQ(cues.LiveCount(), 0u);
   manager.Subscribe(-1, PostEvent, SONG_EVENT_BEAT);  // what QorAudio.loadSong does after a failure
