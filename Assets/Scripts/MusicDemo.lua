@@ -1,13 +1,13 @@
 -- The music demo: loads the demo banks and song, plays it, and marks every
 -- fourth pulse on the console for the first 32. The song brings in its next
--- layer at the end of each phase (16 beats).
+-- layer at the end of each phase (16 beats). Without audio there is nothing
+-- to play: the audio manager has already said why, and the demo ends.
 local PULSES_SHOWN = 32
 local BEATS_PER_LAYER = 16
 
 local waveBank = QorAudio.addWaveBank("Assets/Audio/DemoWaves.xwb", 0)
 local soundBank = QorAudio.addSoundBank("Assets/Audio/DemoSounds.xsb")
 if waveBank < 0 or soundBank < 0 then
-  QorDebug.print("MusicDemo: the demo banks did not load")
   return
 end
 

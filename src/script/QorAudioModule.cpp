@@ -46,10 +46,13 @@ void FillSlot(StepSlot& slot, const std::vector<StepEntry>& steps) { slot.assign
 // Bank and song indices are signed in scripts: a failure (-1) stays -1.
 void PushIndex(lua_State* L, int32_t index) { script::PushNumber(L, index); }
 
+// A sound bank that isn't there (such as the -1 of a failed addSoundBank)
+// finds none of the song's cues: the song loads and its beat clock runs
+// silently, so a game without audio still has its beats.
 int LoadSong(lua_State* L) {
   const std::string name = script::ArgString(L, 1);
-  const int32_t soundBank = script::ArgInt(L, 2);
-  const int32_t song = soundBank < 0 ? -1 : Songs()->LoadSong(name, static_cast<uint32_t>(soundBank));
+  const auto soundBank = static_cast<uint32_t>(script::ArgInt(L, 2));
+  const int32_t song = Songs()->LoadSong(name, soundBank);
   // Every song's beats reach the main thread through the beat-event queue;
   // the song manager ignores index -1.
   Songs()->Subscribe(song, PostEvent, SONG_EVENT_BEAT);

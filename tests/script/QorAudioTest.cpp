@@ -56,9 +56,8 @@ class QorAudioTest : public ScriptTest {
 };
 
 TEST_F(QorAudioTest, FailedLoadsGiveMinusOne) {
-  EXPECT_THAT(Eval("return QorAudio.loadSong('Assets/Songs/Missing.xml', 0), QorAudio.loadSong(testSong, -1), "
-                   "QorAudio.loadSong()"),
-              ElementsAre("-1", "-1", "-1"));
+  EXPECT_THAT(Eval("return QorAudio.loadSong('Assets/Songs/Missing.xml', 0), QorAudio.loadSong()"),
+              ElementsAre("-1", "-1"));
   EXPECT_EQ(songs()->SongSlotCount(), 0u);
   // Bank loaders give a failure as -1, not as its unsigned form.
   EXPECT_THAT(Eval("return QorAudio.addSoundBank('missing.xsb'), QorAudio.addWaveBank('missing.xwb', 0), "
@@ -70,8 +69,9 @@ TEST_F(QorAudioTest, FailedLoadsGiveMinusOne) {
               ElementsAre("1", "1"));
 }
 
+// Also a song whose sound bank failed to load: it plays silently.
 TEST_F(QorAudioTest, LoadedSongsSendTheirBeatsToTheMainThread) {
-  PlayTestSong();
+  ASSERT_THAT(Eval("song = QorAudio.loadSong(testSong, -1) QorAudio.playLayers(song) return song"), ElementsAre("0"));
   songs()->Tick(1.01f);  // two beats
   EXPECT_EQ(PendingSongEventCount(), 2u);  // beats only: no bar or phase events
   ASSERT_NE(Start("QorAudioPulses"), nullptr);
