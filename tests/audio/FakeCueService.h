@@ -6,6 +6,7 @@
 #include "audio/CueService.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -30,6 +31,12 @@ class FakeCueService : public CueService {
   }
 
   CueHandle PrepareCue(uint16_t cueIndex, uint32_t soundBank) override {
+    std::function<void()> hook;
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      hook = m_prepareHook;
+    }
+    if (hook) hook();  // outside the lock, so the hook may wait for another thread
     std::lock_guard<std::mutex> lock(m_lock);
     return PrepareLocked(cueIndex, soundBank);
   }
@@ -131,6 +138,11 @@ class FakeCueService : public CueService {
       if (cue.state & platform::audio::kCueStatePlaying) cue.state = platform::audio::kCueStateStopped;
     }
   }
+  // Called at the start of every preparation, on the preparing thread.
+  void SetPrepareHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_prepareHook = std::move(hook);
+  }
   // Preparation fails from now on (as when the engine runs out of instances).
   void SetPrepareFails(bool fails) {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -171,6 +183,7 @@ class FakeCueService : public CueService {
   std::map<std::string, Counts> m_counts;
   uint64_t m_nextId = 0;
   bool m_prepareFails = false;
+  std::function<void()> m_prepareHook;
   float m_lastTrackerIndex = -1.0f;
 };
 

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 using namespace songtest;
@@ -107,4 +109,36 @@ TEST_F(SongThread, SongsComeAndGoWhileTheCurrentOnePlays) {
   manager.Shutdown();
   EXPECT_TRUE(manager.HasThreadExited());
   EXPECT_EQ(cues.LiveCount(), 0u);
+}
+
+// A stop that lands while the ticking thread hands its started cues over
+// (between two tracks' fresh preparations) stops the cues still to come as
+// well: none plays on past the stop.
+TEST_F(SongThread, StopDuringTheHandOverStopsEveryCueOfThatTick) {
+  SongSpec spec;
+  spec.tracks = {TrackSpec{}, TrackSpec{"bass", 1, "Bass", ""}};
+  spec.layers = {{EntrySpec{0, -1, 0, 0}, EntrySpec{1, -1, 0, 1}}};
+  Song song(&cues);
+  MustLoad(song, WriteSong(spec));
+  song.PlayOrResume();
+  std::promise<void> reached;
+  std::promise<void> resume;
+  std::shared_future<void> resumed = resume.get_future().share();
+  std::atomic<bool> armed{true};
+  cues.SetPrepareHook([&] {
+    if (!armed.exchange(false)) return;
+    reached.set_value();
+    resumed.wait();
+  });
+  std::thread ticker([&] { song.Update(0.5f); });  // the first bar starts both tracks
+  reached.get_future().wait();                     // the drums are handed over, the bass not yet
+  song.StopAllCues();
+  resume.set_value();
+  ticker.join();
+  cues.SetPrepareHook(nullptr);
+  EXPECT_EQ(cues.Plays("Drums"), 1);
+  EXPECT_EQ(cues.Plays("Bass"), 1);
+  EXPECT_EQ(cues.LiveIn("Drums", platform::audio::kCueStatePlaying), 0u);
+  EXPECT_EQ(cues.LiveIn("Bass", platform::audio::kCueStatePlaying), 0u);
+  EXPECT_FALSE(song.IsStarted());
 }
