@@ -36,6 +36,8 @@
 //   given row after row; a float4x4 without a default is the identity).
 //   Children <annotation name=".." type="string|float|int|bool" value=".."/>
 //   (type defaults to string).
+// GLSL is given in CDATA sections (<![CDATA[ ... ]]>), which keep its line
+//   breaks; plain text there is refused.
 // <code>: GLSL put into every stage of every pass after the declarations.
 // <shader name=".." stage="vertex|fragment">: a stage's source shared by
 //   passes that name it (<vertex shader="name"/>); or the pass gives the

@@ -91,6 +91,9 @@ bool ShaderProgram::SetMat4(const std::string& name, const math::Mat4& value) {
 bool ShaderProgram::SetInt(const std::string& name, int32_t value) {
   return SetUniform(name, UniformKind::Int, &value, 1);
 }
+bool ShaderProgram::SetIntArray(const std::string& name, const int32_t* values, uint32_t count) {
+  return SetUniform(name, UniformKind::Int, values, count);
+}
 bool ShaderProgram::SetFloatArray(const std::string& name, const float* values, uint32_t count) {
   return SetUniform(name, UniformKind::Float, values, count);
 }

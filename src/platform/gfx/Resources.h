@@ -138,6 +138,7 @@ class ShaderProgram : public Resource {
   bool SetVec4(const std::string& name, const math::Vec4& value);
   bool SetMat4(const std::string& name, const math::Mat4& value);
   bool SetInt(const std::string& name, int32_t value);
+  bool SetIntArray(const std::string& name, const int32_t* values, uint32_t count);
   bool SetFloatArray(const std::string& name, const float* values, uint32_t count);
   bool SetVec4Array(const std::string& name, const math::Vec4* values, uint32_t count);
   bool SetMat4Array(const std::string& name, const math::Mat4* values, uint32_t count);
