@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::gfx {
 
@@ -82,16 +83,22 @@ class Font {
 
  private:
   struct Glyph {
-    Rect source;     // in the atlas
+    Rect source;      // in the atlas
     int offsetX = 0;  // from the pen to the bitmap's left
     int offsetY = 0;  // from the line's top to the bitmap's top
     int advance = 0;
     bool defined = false;
   };
+  struct Line;
   struct Layout;
   Font(std::shared_ptr<DeviceLink> link, FontDesc desc);
-  Layout LayOut(std::string_view text, int count, const Rect& rect, uint32_t format) const;
   Device* LiveDevice() const;
+  int PenAdvance(uint8_t character, int pen, uint32_t format) const;
+  int Width(std::string_view text, size_t begin, size_t end, uint32_t format) const;
+  void BreakWords(std::string_view text, size_t begin, size_t end, int limit, uint32_t format,
+                  std::vector<Line>& lines) const;
+  Layout LayOut(std::string_view text, int count, const Rect& rect, uint32_t format) const;
+  void DrawGlyph(SpriteBatch& sprite, const Glyph& glyph, int x, int y, const Rect* clip, uint32_t argb) const;
 
   std::shared_ptr<DeviceLink> m_link;
   FontDesc m_desc;

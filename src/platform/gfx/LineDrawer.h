@@ -44,8 +44,9 @@ class LineDrawer {
   struct Vertex {
     float x, y, z;
     uint32_t argb;
-    float across;  // -1..1 across the quad, for the soft edge
-    float halfWidth;
+    float across;      // -1..1 across the quad
+    float halfExtent;  // pixels from the centre line to the quad's edge
+    float halfWidth;   // pixels of solid line each side; negative: no soft edge
   };
   LineDrawer(std::shared_ptr<DeviceLink> link, std::unique_ptr<ShaderProgram> program);
   Device* LiveDevice() const;

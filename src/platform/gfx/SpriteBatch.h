@@ -25,7 +25,7 @@ constexpr uint32_t kSpriteAlphaBlend = 0x10;          // blending on: source alp
 // depth states are always the caller's: a sprite's depth is its z (0 in
 // front), tested and written as the caller set them. End draws what is
 // queued and puts back the states Begin changed.
-class SpriteBatch {
+class SpriteBatch final : private Device::TextureObserver {
  public:
   // Null, with the reason in *log, when the device refuses the shader.
   static std::unique_ptr<SpriteBatch> Create(Device& device, std::string* log = nullptr);
@@ -64,6 +64,7 @@ class SpriteBatch {
   SpriteBatch(std::shared_ptr<DeviceLink> link, std::unique_ptr<ShaderProgram> program,
               std::unique_ptr<Texture> white);
   Device* LiveDevice() const;
+  void OnTextureDestroyed(const Texture& texture) override;
 
   std::shared_ptr<DeviceLink> m_link;
   std::unique_ptr<ShaderProgram> m_program;
