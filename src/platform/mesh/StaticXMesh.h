@@ -26,7 +26,8 @@ namespace platform::mesh {
 // (missing normals computed, missing texture coordinates 0), three indices
 // per face, one attribute id per face (the index of its material) and the
 // materials. Faces are sorted by attribute id. A file without materials gets
-// one white material (diffuse 1, 1, 1, 1) so that it has one subset.
+// the importer's default one (diffuse 0.5, 0.5, 0.5, 1, untextured), so that
+// it has one subset.
 struct XMeshGeometry {
   std::vector<gfx::StaticVertex> vertices;
   std::vector<uint32_t> indices;
