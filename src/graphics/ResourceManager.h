@@ -14,14 +14,6 @@
 
 class Component;
 
-// How a registry lets go of an object of its kind. The default deletes it;
-// a kind with its own rule names another functor as the registry's second
-// template argument.
-template <typename T>
-struct ResourceRelease {
-  void operator()(T* object) const { delete object; }
-};
-
 // Components belong to the component manager: a registry of components
 // hands them back to it for (deferred) destruction.
 struct ReleaseComponent {
@@ -88,7 +80,9 @@ class InsertionOrderedMap {
 // Entries are kept in registration order: Next and the handle stepping visit
 // them in that order. A release may call back into the registry (a component
 // that unregisters itself): entries leave the maps before their object goes.
-template <typename T, typename Release = ResourceRelease<T>>
+// How a kind is released is the registry's second template argument: by
+// default the object is deleted (its destructor frees what it owns).
+template <typename T, typename Release = std::default_delete<T>>
 class ResourceManager {
  public:
   using Owned = std::unique_ptr<T, Release>;

@@ -2,15 +2,13 @@
 #include "graphics/ColorPalette.h"
 
 #include "core/XmlCache.h"
+#include "graphics/GraphicsFixtures.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -184,32 +182,18 @@ TEST(ReadPalette, NamedColoursMakeAGradient) {
   }
 }
 
-// Writes list files into a fresh folder; the XML cache keeps documents by
-// name, so every test uses names of its own.
-class ListFiles : public ::testing::Test {
+// List files in a scratch folder; the XML cache is emptied around each test.
+class ListFiles : public qortest::ScratchAssets {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/qor_lists_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_dir = pattern;
+  std::string WriteList(const std::string& name, const std::string& text) {
+    Write(name, text);
+    return name;
   }
-  void TearDown() override {
-    FreeXmlDocuments();
-    std::string command = "rm -rf '" + m_dir + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-  std::string Write(const std::string& name, const std::string& text) {
-    std::string path = m_dir + "/" + name;
-    std::ofstream(path) << text;
-    return path;
-  }
-  std::string Missing() const { return m_dir + "/missing.xml"; }
-
-  std::string m_dir;
+  std::string Missing() const { return "missing.xml"; }
 };
 
 TEST_F(ListFiles, PaletteListRegistersEachPaletteAndSkipsBadOnes) {
-  std::string list = Write("Palettes.xml", R"(<palettes>
+  std::string list = WriteList("Palettes.xml", R"(<palettes>
       <palette handle="soft blues"><color>0.5,0.6,1</color></palette>
       <other handle="x"><color>1,1,1</color></other>
       <palette><color>1,1,1</color></palette>
@@ -232,12 +216,12 @@ TEST_F(ListFiles, PaletteListRegistersEachPaletteAndSkipsBadOnes) {
 TEST_F(ListFiles, MissingOrBrokenListIsReportedUnread) {
   ResourceManager<ColorPalette> palettes;
   EXPECT_FALSE(LoadPaletteList(palettes, Missing()).listRead);
-  EXPECT_FALSE(LoadPaletteList(palettes, Write("broken.xml", "<palettes><palette")).listRead);
+  EXPECT_FALSE(LoadPaletteList(palettes, WriteList("broken.xml", "<palettes><palette")).listRead);
   EXPECT_EQ(palettes.Size(), 0u);
 }
 
 TEST_F(ListFiles, ListElementsComeInDocumentOrderAndOthersAreSkipped) {
-  std::string list = Write("Meshes.xml", R"(<meshes><mesh handle="a">a.x</mesh><skip/><mesh handle="b">b.x</mesh></meshes>)");
+  std::string list = WriteList("Meshes.xml", R"(<meshes><mesh handle="a">a.x</mesh><skip/><mesh handle="b">b.x</mesh></meshes>)");
   std::vector<std::string> handles;
   EXPECT_TRUE(ForEachListElement(list, "mesh", [&](const TiXmlElement& element) {
     FileListEntry entry;

@@ -1,0 +1,18 @@
+#include "graphics/MeshStorage.h"
+
+#include <algorithm>
+
+void StdMeshStorage::ClearSubsets() {
+  std::vector<TexHolder>().swap(subsetTextures);
+  std::vector<platform::gfx::Material>().swap(materials);
+}
+
+uint32_t StdMeshStorage::DrawableSubsets() const {
+  size_t held = std::min(materials.size(), subsetTextures.size());
+  return static_cast<uint32_t>(std::min<size_t>(subsetCount, held));
+}
+
+std::vector<MeshInstance>& ConglomerateStorage::AddGroup(const std::string& batchName, uint32_t count) {
+  groups.push_back({batchName, std::vector<MeshInstance>(count)});
+  return groups.back().instances;
+}
