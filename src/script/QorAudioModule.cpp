@@ -33,11 +33,9 @@ StepSlot* ArgSlot(lua_State* L, int index, int32_t* slotNumber) {
   return &g_stepSlots[static_cast<size_t>(slot)];
 }
 
-// A beat-map value bound: clamped into the byte range rather than wrapped, so
-// 300 still means "every value" and -1 "from the lowest".
-uint8_t ArgStepValue(lua_State* L, int index) {
-  return static_cast<uint8_t>(std::clamp<int32_t>(script::ArgInt(L, index), 0, 255));
-}
+// A beat-map value bound, taken as a byte like the step values it is
+// compared with: 256 reads as 0 and -1 as 255.
+uint8_t ArgStepValue(lua_State* L, int index) { return static_cast<uint8_t>(script::ArgInt(L, index)); }
 
 void FillSlot(StepSlot& slot, const std::vector<StepEntry>& steps) { slot.assign(steps.begin(), steps.end()); }
 

@@ -132,12 +132,13 @@ TEST_F(QorAudioTest, StepSlots) {
                    "return values[2], QorAudio.getStepData(0)"),
               ElementsAre(snares[0], "0", "0"));
 
-  // Within a quarter beat come four steps, all with value 0; bounds beyond
-  // the byte range clamp rather than wrap. Within half a beat: one snare.
-  EXPECT_THAT(Eval("return QorAudio.getStepsSoonerThan(0, 0.25, 0, 255), QorAudio.getStepsSoonerThan(0, 0.25, -5, 300), "
-                   "QorAudio.getStepsSoonerThan(0, 0.25, 1, 9)"),
-              ElementsAre("4", "4", "0"));
-  EXPECT_THAT(Eval("return QorAudio.getStepsSoonerThan(0, 0.5, 2, 2), select(2, QorAudio.getStepData(0))"),
+  // Within a quarter beat come four steps, all with value 0. Bounds are
+  // bytes: 256 reads as 0, -1 as 255, so (-5, 300) is (251, 44) and matches
+  // nothing. Within half a beat: one snare, also as (258, -254).
+  EXPECT_THAT(Eval("return QorAudio.getStepsSoonerThan(0, 0.25, 0, 255), QorAudio.getStepsSoonerThan(0, 0.25, 256, -1), "
+                   "QorAudio.getStepsSoonerThan(0, 0.25, -5, 300), QorAudio.getStepsSoonerThan(0, 0.25, 1, 9)"),
+              ElementsAre("4", "4", "0", "0"));
+  EXPECT_THAT(Eval("return QorAudio.getStepsSoonerThan(0, 0.5, 258, -254), select(2, QorAudio.getStepData(0))"),
               ElementsAre("1", "2"));
 }
 
