@@ -11,12 +11,14 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 using platform::app::App;
 using platform::app::AppSettings;
 using platform::app::CreateStatus;
+using platform::gfx::Effect;
 
 using GlEffectsTest = gfxtest::GlTest;
 
@@ -60,6 +62,119 @@ TEST_F(GlEffectsTest, TexturedQuadShowsTheTexturesColours) {
   EXPECT_EQ(image.ArgbAt(right, top), 0xff00ff00u);
   EXPECT_EQ(image.ArgbAt(left, bottom), 0xff0000ffu);
   EXPECT_EQ(image.ArgbAt(right, bottom), 0xffffffffu);
+}
+
+// Two copies of the particle box through the "batching" effect: each copy
+// lands where its own matrix puts it, in its own colour.
+TEST_F(GlEffectsTest, BatchedCopiesTakeTheirOwnMatrixAndColour) {
+  GraphicsResources resources(*device);
+  resources.LoadEffects(1.0f);
+  resources.BuildCommonDrawParams();
+  ASSERT_EQ(resources.CreateParticleMesh(), 0);
+  ASSERT_EQ(resources.LoadBatches(), 1);  // no sphere mesh was made, so no sphere batch
+  InstanceBatch* batch = resources.batches.Get("particle");
+  EffectEntry* batching = resources.effects.Get("batching");
+  ASSERT_NE(batch, nullptr);
+  ASSERT_NE(batching, nullptr);
+
+  auto placed = [](float x) {
+    platform::math::Mat4 world = platform::math::Mat4::Identity();
+    world(0, 0) = world(1, 1) = world(2, 2) = 0.5f;
+    world(3, 0) = x;
+    world(3, 2) = 0.25f;
+    return world;
+  };
+  device->SetCullMode(platform::gfx::CullMode::None);
+  ASSERT_TRUE(batching->effect->SetTechnique("unlit"));
+  resources.ApplyCommonDrawParams(*batching);  // identity view-projection
+  uint32_t passes = 0;
+  ASSERT_TRUE(batching->effect->Begin(&passes));
+  batch->AddInstance(placed(-0.5f), {1, 0, 0, 1});
+  batch->AddInstance(placed(0.5f), {0, 1, 0, 1});
+  batch->Flush();
+  batching->effect->End();
+
+  platform::gfx::Image image = Read();
+  EXPECT_EQ(image.ArgbAt(kWidth / 4, kHeight / 2), 0xffff0000u);
+  EXPECT_EQ(image.ArgbAt(3 * kWidth / 4, kHeight / 2), 0xff00ff00u);
+  EXPECT_EQ(image.ArgbAt(kWidth / 2, kHeight / 2), 0xff000000u);
+}
+
+// The full-screen passes: "halfClear" darkens what is there, "drawQuad"
+// adds a texture over it, and the glow's "downsample" averages its source.
+class GlScreenPassTest : public gfxtest::GlTest {
+ protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    resources = std::make_unique<GraphicsResources>(*device);
+    resources->LoadEffects();
+    resources->BuildCommonDrawParams();
+    ASSERT_EQ(resources->CreateQuadMesh(), 0);
+  }
+  // Draws the quad with every pass of the technique.
+  void DrawQuad(const std::string& handle, const std::string& technique) {
+    Effect* effect = resources->GetEffect(handle);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(effect->SetTechnique(technique));
+    uint32_t passes = 0;
+    ASSERT_TRUE(effect->Begin(&passes));
+    for (uint32_t pass = 0; pass < passes; ++pass) {
+      ASSERT_TRUE(effect->BeginPass(pass));
+      resources->meshes.Get("quad")->mesh->DrawSubset(0);
+      effect->EndPass();
+    }
+    effect->End();
+  }
+  std::unique_ptr<platform::gfx::Texture> Solid(int size, uint32_t abgr) {
+    std::vector<uint32_t> pixels(size * size, abgr);
+    return device->CreateTexture({size, size}, pixels.data());
+  }
+  std::unique_ptr<GraphicsResources> resources;
+};
+
+TEST_F(GlScreenPassTest, HalfClearFadesAndDrawQuadAdds) {
+  device->Clear(platform::gfx::kClearTarget, 0xffffffff);
+  resources->GetEffect("default")->SetFloat("halfClearValue", 0.5f);
+  DrawQuad("default", "halfClear");
+  uint32_t faded = Read().ArgbAt(kWidth / 2, kHeight / 2);
+  EXPECT_NEAR(static_cast<int>((faded >> 16) & 0xff), 128, 2);
+
+  device->Clear(platform::gfx::kClearTarget, 0xff0000ff);
+  auto red = Solid(4, 0xff0000ff);  // RGBA bytes: red
+  resources->GetEffect("default")->SetTexture("MainTexture", red.get());
+  DrawQuad("default", "drawQuad");
+  EXPECT_EQ(Read().ArgbAt(kWidth / 2, kHeight / 2), 0xffff00ffu);
+}
+
+TEST_F(GlScreenPassTest, DownsampleAveragesAndCombineAddsTheGlow) {
+  // A source of white and black columns, two texels wide each.
+  std::vector<uint32_t> stripes(16 * 16);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) stripes[y * 16 + x] = (x / 2) % 2 ? 0xff000000 : 0xffffffff;
+  }
+  auto source = device->CreateTexture({16, 16}, stripes.data());
+  auto small = device->CreateRenderTarget(4, 4);
+  Effect* glow = resources->GetEffect("glow");
+  resources->ConvertPixelsToTexels();
+  resources->UpdateViewportParams();
+  glow->SetTexture("MainTexture", source.get());
+  device->SetRenderTarget(small.get());
+  DrawQuad("glow", "downsample");
+  platform::gfx::Image image = Read(small.get());
+  const uint32_t mean = image.ArgbAt(1, 1);
+  EXPECT_NEAR(static_cast<int>(mean & 0xff), 128, 8) << std::hex << mean;
+
+  device->SetRenderTarget(nullptr);
+  device->Clear(platform::gfx::kClearTarget, 0xff000000);
+  auto scene = Solid(4, 0xff000040);   // dark red scene
+  auto bloom = Solid(4, 0xff400000);   // blue glow
+  glow->SetTexture("g_backBuffer", scene.get());
+  glow->SetTexture("MainTexture", bloom.get());
+  glow->SetFloat("blurFactor", 1.0f);
+  DrawQuad("glow", "combine");
+  const uint32_t combined = Read().ArgbAt(kWidth / 2, kHeight / 2);
+  EXPECT_NEAR(static_cast<int>((combined >> 16) & 0xff), 0x40, 2);
+  EXPECT_GT(static_cast<int>(combined & 0xff), 0x30);
 }
 
 class GlBrokenEffectTest : public qortest::ScratchAssets {};
