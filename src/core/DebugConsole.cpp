@@ -82,7 +82,8 @@ int DebugConsole::Init() {
 void DebugConsole::Print(const std::string& line) {
   m_output.push_back("> " + line);
   if (m_output.size() > kOutputLimit) m_output.pop_front();
-  if (m_echoToStdout) {
+  // The list's blank filler lines are not echoed.
+  if (m_echoToStdout && line.find_first_not_of(" \n\r\t") != std::string::npos) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

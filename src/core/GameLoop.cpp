@@ -8,6 +8,7 @@
 #include "Factory/StandardComponentFactory.h"
 #include "core/ProgramState.h"
 #include "core/TimeManager.h"
+#include "graphics/ConsoleGui.h"
 #include "core/XmlCache.h"
 #include "platform/app/AppMessage.h"
 #include "platform/gfx/Device.h"
@@ -181,6 +182,8 @@ void GameLoop::ShutdownComponents() {
 
 int GameLoop::OnCreateDevice(platform::gfx::Device& device) {
   ApplyStartupStates(device);
+  // The console draws with the device's fonts and its control texture.
+  if (!m_console->GetGui()) m_console->SetGui(MakeConsoleGui(device));
   return m_console->OnCreateDevice();
 }
 

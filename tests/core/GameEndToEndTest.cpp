@@ -9,7 +9,10 @@ TEST(GameEndToEnd, RunsHeadlessAndShutsDownInOrder) {
   qortest::GameRun run =
       qortest::RunGame(qortest::SourceDir(), {"-automation", "-quitafterframe:120", "-constantframetime:0.016"});
   EXPECT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_FALSE(run.Lines().empty()) << run.output;
+  EXPECT_EQ(run.Lines().front(), "Debug console initialized");
   EXPECT_TRUE(qortest::ContainsInOrder(run.Lines(), {
+                                                        "Debug console initialized",
                                                         "ScriptManager initialized",
                                                         "Shutting down ScriptManager...",
                                                         "ScriptManager successfully destroyed",
