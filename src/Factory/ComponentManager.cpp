@@ -18,13 +18,10 @@ void ComponentManager::DeleteInstance() {
   g_componentManager = nullptr;
 }
 
-ComponentManager::~ComponentManager() {
-  // Components left alive are freed with their manager; they must not reach
-  // back into it while it is going, so take them out first.
-  auto components = std::move(m_components);
-  auto pending = std::move(m_pending);
-  m_allocated.clear();
-}
+// Components left alive are freed with their manager the way shut-down frees
+// them: a composite hands its children on before any of them is deleted, so
+// none of them is read after it was freed.
+ComponentManager::~ComponentManager() { DestroyAll(); }
 
 void ComponentManager::Init(std::unique_ptr<ComponentFactory> factory) {
   m_factory = std::move(factory);

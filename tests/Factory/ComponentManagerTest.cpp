@@ -173,3 +173,39 @@ TEST_F(ComponentManagerTest, DestructorsMayQueueMoreInTheSameFlush) {
   EXPECT_EQ(manager()->GetLiveCount(), 0u);
   EXPECT_EQ(manager()->GetPendingCount(), 0u);
 }
+
+// A composite that logs its destruction ("~1") like the probes do.
+class LoggedComposite : public Composite {
+ public:
+  LoggedComposite(Composite* owner, uint32_t id, std::vector<std::string>& log) : Composite(owner, id), m_log(log) {}
+  ~LoggedComposite() override { m_log.push_back("~1"); }
+
+ private:
+  std::vector<std::string>& m_log;
+};
+
+class LoggedCompositeFactory : public qortest::ProbeFactory {
+ public:
+  explicit LoggedCompositeFactory(std::vector<std::string>& log) : ProbeFactory({CT_ALLEGIANCE}, &log), m_log(log) {}
+  std::unique_ptr<Component> Create(const ArgList* record, ComponentType type) override {
+    if (type == CT_COMPOSITE) return std::make_unique<LoggedComposite>(record->owner, record->id, m_log);
+    return ProbeFactory::Create(record, type);
+  }
+  using ProbeFactory::Create;
+
+ private:
+  std::vector<std::string>& m_log;
+};
+
+// A manager deleted with game objects still alive frees them as shut-down
+// does: each composite lets go of its children before any of them is freed,
+// so no composite reads a child that is already gone.
+TEST_F(ComponentManagerTest, DeletingTheManagerFreesLiveObjectsParentsFirst) {
+  Reset(std::make_unique<LoggedCompositeFactory>(log));
+  Composite* outer = MakeComposite();
+  Composite* inner = MakeComposite(outer);
+  outer->AddComponent(inner);
+  for (Composite* object : {outer, inner}) object->AddComponent(manager()->CreateComponent(CT_ALLEGIANCE, object));
+  ComponentManager::DeleteInstance();
+  EXPECT_EQ(log, (std::vector<std::string>{"~1", "~1", "~2", "~2"}));
+}
