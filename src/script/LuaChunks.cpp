@@ -3,10 +3,17 @@
 #include "platform/sys/AssetPath.h"
 #include "script/Bindings.h"
 
+#include <cerrno>
+#include <cstring>
+
 ChunkLoad LoadChunk(lua_State* L, const std::string& path, std::string& error) {
   std::string bytes;
+  errno = 0;
   if (!platform::sys::ReadAssetFile(path, bytes)) {
+    // Worded as Lua's own file loader words it.
+    const int reason = errno;
     error = "cannot open " + path;
+    if (reason != 0) error += std::string(": ") + std::strerror(reason);
     return ChunkLoad::Missing;
   }
   // lua_load tells a precompiled chunk from source text by its first byte.

@@ -32,7 +32,7 @@ TEST_F(ScriptManagerTest, StartupListTable) {
       {"EmptyEntry.xml",
        true,
        2,
-       {"Error opening script - cannot open Assets\\Scripts\\.o", "start 1"},
+       {"Error opening script - cannot open Assets\\Scripts\\.o: No such file or directory", "start 1"},
        {"frame 1"}},
   };
   for (const ConfigCase& c : cases) {
