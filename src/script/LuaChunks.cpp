@@ -6,6 +6,22 @@
 #include <cerrno>
 #include <cstring>
 
+namespace {
+
+// A first line starting with '#' ("#!/usr/bin/lua") is skipped, as Lua's
+// file loader skips it: source text keeps its newline so line numbers stay,
+// a precompiled chunk starts right after it.
+void SkipExecutableLine(std::string& bytes) {
+  if (bytes.empty() || bytes[0] != '#') return;
+  size_t newline = bytes.find('\n');
+  if (newline == std::string::npos) newline = bytes.size();
+  const bool precompiled = newline + 1 < bytes.size() && bytes[newline + 1] == LUA_SIGNATURE[0];
+  bytes.erase(0, precompiled ? newline + 1 : newline);
+  if (bytes.empty()) bytes = "\n";
+}
+
+}  // namespace
+
 ChunkLoad LoadChunk(lua_State* L, const std::string& path, std::string& error) {
   std::string bytes;
   errno = 0;
@@ -16,6 +32,7 @@ ChunkLoad LoadChunk(lua_State* L, const std::string& path, std::string& error) {
     if (reason != 0) error += std::string(": ") + std::strerror(reason);
     return ChunkLoad::Missing;
   }
+  SkipExecutableLine(bytes);
   // lua_load tells a precompiled chunk from source text by its first byte.
   const std::string chunkName = "@" + path;
   if (luaL_loadbuffer(L, bytes.data(), bytes.size(), chunkName.c_str()) != 0) {

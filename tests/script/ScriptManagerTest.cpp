@@ -226,6 +226,22 @@ TEST_F(ScriptManagerTest, BadScriptsAreReportedAndTheOthersRun) {
   EXPECT_THAT(TakeLines(), ElementsAre("frame 1", "frame 2"));
 }
 
+// A first line starting with '#' is skipped, before source text (whose line
+// numbers stay) and before a precompiled chunk alike.
+TEST_F(ScriptManagerTest, ExecutableFirstLineIsSkipped) {
+  TempAssetRoot root;
+  root.Write("Assets/Scripts/Source.o", "#!/usr/bin/lua\nQorDebug.print('from source')\nerror('on line three')");
+  root.Write("Assets/Scripts/Compiled.o", "#!/usr/bin/lua\n" + CompiledTestScript("Counter"));
+  root.Write("Assets/Scripts/OnlyThatLine.o", "# nothing else");
+  EnterAssetRoot(root.Path());
+  for (const char* name : {"Source", "Compiled", "OnlyThatLine"}) Start(name);
+  std::vector<std::string> lines = TakeLines();
+  ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], "from source");
+  EXPECT_THAT(lines[1], HasSubstr("Source.o:3: on line three"));
+  EXPECT_EQ(lines[2], "start 1");
+}
+
 TEST_F(ScriptManagerTest, CallGlobalPassesStringsAndReportsErrors) {
   Eval("function Record(a, b) QorDebug.print('called with ' .. tostring(a) .. ' ' .. tostring(b)) end "
        "function Fail() error('nothing here', 0) end");
