@@ -121,6 +121,8 @@ TEST(XMeshReadTest, BadFilesGiveFailureCodes) {
       {"not a .x file", "this is not a mesh at all"},
       {"binary garbage", std::string("xof 0303bin 0032") + std::string(200, '\x07')},
       {"compressed garbage", std::string("xof 0303tzip0032") + std::string(64, '\x01')},
+      // Crashes the importer's reader itself, which therefore runs apart from the game.
+      {"faces without vertices", "xof 0303txt 0032\nMesh{0;2;0,2,0,0;}"},
   };
   for (const Case& c : cases) {
     XMeshGeometry g;

@@ -1,0 +1,1 @@
+<effect><parameter name="c" type="float4" count="2" default="1 0 0 1"><annotation name="k" type="float" value="2"/></parameter><technique name="t"><pass><state cull="cw" blend="true" alphaTest="less" alphaRef="0.3"/><vertex><![CDATA[void main() {}]]></vertex><fragment><![CDATA[void main() { outColor = c[0]; }]]></fragment></pass></technique></effect>
