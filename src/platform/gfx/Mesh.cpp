@@ -196,9 +196,21 @@ void Mesh::RebuildAttributeTable() const {
   m_tableDirty = false;
 }
 
+bool Mesh::IndicesInside(IndexSet set) const {
+  if (m_format == IndexFormat::Index16) {
+    std::span<const uint16_t> view = Indices16(set);
+    return std::all_of(view.begin(), view.end(), [&](uint16_t i) { return i < m_vertexCount; });
+  }
+  std::span<const uint32_t> view = Indices32(set);
+  return std::all_of(view.begin(), view.end(), [&](uint32_t i) { return i < m_vertexCount; });
+}
+
 bool Mesh::Upload() {
   Device* device = LiveDevice();
   if (!device) return false;
+  // Indices beyond the vertices would have the device read past its buffer.
+  if (m_primaryDirty) m_primaryInside = IndicesInside(IndexSet::Primary);
+  if (m_secondDirty && !m_second.empty()) m_secondInside = IndicesInside(IndexSet::Second);
   if (!SyncVertices(*device, m_vertexBuffer, m_vertices, m_verticesDirty)) return false;
   if (!SyncIndices(*device, m_primaryBuffer, m_format, m_primary, m_primaryDirty)) return false;
   if (!m_second.empty() && !SyncIndices(*device, m_secondBuffer, m_format, m_second, m_secondDirty)) return false;
@@ -208,6 +220,7 @@ bool Mesh::Upload() {
 bool Mesh::Bind(IndexSet set) {
   if (set == IndexSet::Second && m_second.empty()) return false;
   if (!Upload()) return false;
+  if (!(set == IndexSet::Second ? m_secondInside : m_primaryInside)) return false;
   Device* device = LiveDevice();
   device->SetVertexLayout(m_layout);
   device->SetVertexBuffer(m_vertexBuffer.get(), 0);

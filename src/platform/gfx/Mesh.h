@@ -113,7 +113,8 @@ class Mesh {
   const std::vector<AttributeRange>& AttributeTable() const;
 
   // ---- drawing. False when there is nothing to draw with (no device, no
-  // program bound, a buffer the device refused).
+  // program bound, a buffer the device refused), and when the index list
+  // drawn names a vertex beyond the mesh's (checked once after each change).
   // Every range of the attribute id (none: nothing drawn, true).
   bool DrawSubset(uint32_t attributeId, IndexSet set = IndexSet::Primary);
   // faceCount faces from firstFace, whatever their attribute ids; false when
@@ -130,6 +131,7 @@ class Mesh {
        IndexFormat format);
   Device* LiveDevice() const;
   bool Bind(IndexSet set);
+  bool IndicesInside(IndexSet set) const;
   void RebuildAttributeTable() const;
   std::vector<uint8_t>& IndexBytes(IndexSet set);
   const std::vector<uint8_t>& IndexBytes(IndexSet set) const;
@@ -149,6 +151,8 @@ class Mesh {
   bool m_verticesDirty = true;
   bool m_primaryDirty = true;
   bool m_secondDirty = true;
+  bool m_primaryInside = true;  // every index names a vertex of the mesh
+  bool m_secondInside = true;
   std::unique_ptr<VertexBuffer> m_vertexBuffer;
   std::unique_ptr<IndexBuffer> m_primaryBuffer;
   std::unique_ptr<IndexBuffer> m_secondBuffer;

@@ -131,6 +131,20 @@ TEST_F(NullMeshTest, CreationLimitsAndIndexRanges) {
   EXPECT_TRUE(mesh->VerticesAs<WorldVertex>().empty());
 }
 
+TEST_F(NullMeshTest, IndicesBeyondTheVerticesAreNeverDrawn) {
+  auto mesh = MakeMesh({0, 0});
+  mesh->EnableSecondIndices();
+  mesh->LockIndices16(IndexSet::Second)[4] = 12;  // the mesh has vertices 0..11
+  device.ClearCalls();
+  EXPECT_TRUE(mesh->DrawSubset(0));
+  EXPECT_FALSE(mesh->DrawFaces(0, 2, IndexSet::Second));
+  EXPECT_EQ(1u, device.CountCalls("DrawIndexed"));
+  mesh->LockIndices16(IndexSet::Second)[4] = 11;
+  EXPECT_TRUE(mesh->DrawFaces(0, 2, IndexSet::Second));
+  mesh->LockIndices16()[0] = 40;
+  EXPECT_FALSE(mesh->DrawSubset(0));
+}
+
 TEST_F(NullMeshTest, AMeshOutlivingItsDeviceDrawsNothing) {
   auto other = std::make_unique<NullDevice>();
   auto program2 = other->CreateShaderProgram("p", "v", "f");
