@@ -108,8 +108,12 @@ int PackedHeight(const std::vector<Bitmap>& bitmaps, int width, std::vector<Rect
 // The atlas holding the bitmaps at their places (white, coverage as alpha).
 std::unique_ptr<Texture> MakeAtlas(Device& device, const std::vector<Bitmap>& bitmaps, std::vector<Rect>& places,
                                    LoadResult& result) {
+  // Widen until every glyph fits and the atlas is no taller than wide.
   int width = 64;
-  while (width < 4096 && PackedHeight(bitmaps, width, nullptr) > width) width *= 2;
+  for (int needed = PackedHeight(bitmaps, width, nullptr); width < 4096 && (needed < 0 || needed > width);
+       needed = PackedHeight(bitmaps, width, nullptr)) {
+    width *= 2;
+  }
   int height = std::max(PackedHeight(bitmaps, width, &places), 1);
   if (height > 16384 || places.size() != bitmaps.size()) {
     result = LoadResult::Failure(LoadError::TooLarge, "glyph atlas too large");

@@ -116,6 +116,16 @@ TEST_F(FontLayoutTest, MeasuringLinesCountsAndFlags) {
   EXPECT_EQ(0u, device.CountCalls("DrawUser"));  // measuring draws nothing
 }
 
+// Large glyphs need a wider atlas than the first guess.
+TEST(FontSizes, LargeHeightsBuildTheirAtlas) {
+  NullDevice device;
+  for (int height : {1, 48, 64, 128, 300}) {
+    std::unique_ptr<Font> font = MakeFont(device, "DejaVu Sans", height);
+    ASSERT_TRUE(font) << height;
+    EXPECT_EQ(height, font->MeasureText("W").Height()) << height;
+  }
+}
+
 TEST_F(FontLayoutTest, DrawingGoesThroughTheSpriteBatch) {
   auto sprite = SpriteBatch::Create(device);
   ASSERT_TRUE(sprite->Begin());
