@@ -105,7 +105,7 @@ TEST_F(GlEffectsTest, BatchedCopiesTakeTheirOwnMatrixAndColour) {
 class GlScreenPassTest : public gfxtest::GlTest {
  protected:
   void SetUp() override {
-    GlTest::SetUp();
+    gfxtest::GlTest::SetUp();
     resources = std::make_unique<GraphicsResources>(*device);
     resources->LoadEffects();
     resources->BuildCommonDrawParams();

@@ -21,11 +21,13 @@ namespace gfxtest {
 using platform::gfx::Device;
 using platform::gfx::Image;
 
-// One App (window, context, GL device) per test suite.
-class GlTest : public ::testing::Test {
+// One App (window, context, GL device) per test suite, with a back buffer
+// of Width x Height.
+template <int Width, int Height>
+class GlTestOfSize : public ::testing::Test {
  protected:
-  static constexpr int kWidth = 160;
-  static constexpr int kHeight = 120;
+  static constexpr int kWidth = Width;
+  static constexpr int kHeight = Height;
 
   static void SetUpTestSuite() {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -67,6 +69,8 @@ class GlTest : public ::testing::Test {
   inline static platform::app::CreateStatus s_status = platform::app::CreateStatus::VideoUnavailable;
   Device* device = nullptr;
 };
+
+using GlTest = GlTestOfSize<160, 120>;
 
 inline void AppendBytes(void* context, void* data, int size) {
   auto* out = static_cast<std::vector<uint8_t>*>(context);

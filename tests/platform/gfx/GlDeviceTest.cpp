@@ -1,3 +1,4 @@
+#include "GfxTestSupport.h"
 #include "platform/app/App.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/gl/GlDevice.h"
@@ -64,29 +65,12 @@ std::vector<Vertex> ScreenQuad(float z, uint32_t argb) {
   return {{-1, 1, z, argb, 0, 0}, {1, 1, z, argb, 1, 0}, {-1, -1, z, argb, 0, 1}, {1, -1, z, argb, 1, 1}};
 }
 
-// One App (window, context and GL device) for the whole test program.
-class GlDeviceTest : public ::testing::Test {
+class GlDeviceTest : public gfxtest::GlTestOfSize<kWidth, kHeight> {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    s_app = new App;
-    AppSettings settings;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    s_status = s_app->Create(settings, nullptr);
-  }
-  static void TearDownTestSuite() {
-    delete s_app;
-    s_app = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_EQ(CreateStatus::Ok, s_status) << platform::app::DescribeCreateStatus(s_status);
-    device = s_app->GetDevice();
-    ASSERT_TRUE(device);
-    device->SetRenderTarget(nullptr);
+    GlTestOfSize::SetUp();
+    if (HasFatalFailure()) return;
     device->SetDepthBufferEnabled(true);
-    device->SetRenderStates(RenderStates{});
     std::string log;
     colorProgram = device->CreateShaderProgram("color", kVertexShader, kColorShader, &log);
     ASSERT_TRUE(colorProgram) << log;
@@ -94,14 +78,6 @@ class GlDeviceTest : public ::testing::Test {
     ASSERT_TRUE(textureProgram) << log;
     UseProgram(*colorProgram, Mat4::Identity());
     device->SetVertexLayout(kLayout);
-  }
-
-  void TearDown() override {
-    auto* gl = dynamic_cast<GlDevice*>(device);
-    if (!gl) return;
-    Image flush;
-    gl->ReadPixels(nullptr, flush);  // looks for GL errors
-    EXPECT_EQ(0, gl->ErrorsSeen());
   }
 
   void UseProgram(ShaderProgram& program, const Mat4& worldViewProjection) {
@@ -114,26 +90,14 @@ class GlDeviceTest : public ::testing::Test {
     ASSERT_TRUE(device->DrawUser(PrimitiveType::TriangleStrip, 2, quad.data()));
   }
 
-  Image Read(const RenderTarget* target) {
-    Image image;
-    EXPECT_TRUE(device->ReadPixels(target, image));
-    return image;
-  }
-
   uint32_t CentreOf(const RenderTarget* target) {
     Image image = Read(target);
     return image.ArgbAt(image.width / 2, image.height / 2);
   }
 
-  static App* s_app;
-  static CreateStatus s_status;
-  Device* device = nullptr;
   std::unique_ptr<ShaderProgram> colorProgram;
   std::unique_ptr<ShaderProgram> textureProgram;
 };
-
-App* GlDeviceTest::s_app = nullptr;
-CreateStatus GlDeviceTest::s_status = CreateStatus::VideoUnavailable;
 
 TEST_F(GlDeviceTest, ClearsRenderTargetAndBackBufferToTheirOwnColours) {
   std::unique_ptr<RenderTarget> target = device->CreateRenderTarget(32, 16);
