@@ -1,7 +1,7 @@
 #pragma once
 
 #include "graphics/AssetLists.h"
-#include "graphics/ResourceManager.h"
+#include "core/ResourceManager.h"
 #include "platform/math/Types.h"
 
 #include <cstddef>

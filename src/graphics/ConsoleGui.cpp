@@ -33,7 +33,7 @@ class GraphicsConsoleGui final : public ConsoleGui {
  public:
   explicit GraphicsConsoleGui(platform::gfx::Device& device) : m_device(device), m_fonts(true) {
     m_fonts.SetLoader([this](const std::string& face, const std::string&, const LoadParam& param) {
-      return LoadFont(m_device, face, param, m_error);
+      return LoadFont(m_device, face, param);
     });
   }
 
@@ -44,8 +44,9 @@ class GraphicsConsoleGui final : public ConsoleGui {
     desc.weight = weight;
     const std::string handle = std::to_string(index);
     m_fonts.Unregister(handle);
-    if (m_fonts.Load(face, handle, LoadParam::Make<platform::gfx::FontDesc>(desc)) != 0) {
-      ConsolePrint("Could not make the console font " + face + ": " + m_error);
+    std::string error;
+    if (m_fonts.Load(face, handle, LoadParam::Make<platform::gfx::FontDesc>(desc), &error) != 0) {
+      ConsolePrint("Could not make the console font " + face + ": " + error);
       return false;
     }
     return true;
@@ -55,9 +56,9 @@ class GraphicsConsoleGui final : public ConsoleGui {
     TextureListEntry entry;
     entry.handle = name;
     entry.frameFiles = {name};
-    std::unique_ptr<TextureFrames> texture = LoadTextureFrames(m_device, entry, m_error);
-    if (!texture) return false;
-    m_texture = std::move(texture);
+    Loaded<TextureFrames> texture = LoadTextureFrames(m_device, entry);
+    if (!texture.Ok()) return false;
+    m_texture = std::move(texture.object);
     return true;
   }
 
@@ -193,7 +194,6 @@ class GraphicsConsoleGui final : public ConsoleGui {
   ResourceManager<platform::gfx::Font> m_fonts;
   std::unique_ptr<TextureFrames> m_texture;
   std::unique_ptr<platform::gfx::SpriteBatch> m_sprite;
-  std::string m_error;
   float m_clock = 0.0f;
 };
 

@@ -20,6 +20,11 @@ CommonDrawParams::Param MakeMatrixParam(const char* name) {
 
 }  // namespace
 
+platform::gfx::Effect* FindEffect(const EffectRegistry& effects, const std::string& handle) {
+  const EffectEntry* entry = effects.Get(handle);
+  return entry ? entry->effect.get() : nullptr;
+}
+
 void CommonDrawParams::Build(int viewportWidth, int viewportHeight) {
   m_params.clear();
   m_order.clear();
@@ -63,6 +68,19 @@ void CommonDrawParams::SetViewportSize(int width, int height) {
   SetFloat(PARAM_VIEWPORT_HEIGHT, h);
 }
 
+void CommonDrawParams::UpdateViewport(int width, int height, const EffectRegistry& effects) {
+  if (!IsBuilt()) return;
+  SetViewportSize(width, height);
+  if (platform::gfx::Effect* glow = FindEffect(effects, kGlowEffect)) {
+    Send(*glow, PARAM_VIEWPORT_INV_WIDTH);
+    Send(*glow, PARAM_VIEWPORT_INV_HEIGHT);
+  }
+  if (platform::gfx::Effect* batching = FindEffect(effects, kBatchingEffect)) {
+    Send(*batching, PARAM_VIEWPORT_WIDTH);
+    Send(*batching, PARAM_VIEWPORT_HEIGHT);
+  }
+}
+
 // Sets a table entry on the effect; an effect without the parameter simply
 // has no use for it.
 static std::function<void(const CommonDrawParams::Param&)> SenderTo(platform::gfx::Effect& effect) {
@@ -103,15 +121,26 @@ const std::vector<EffectListing>& GameEffects() {
   return effects;
 }
 
-std::unique_ptr<EffectEntry> LoadEffectEntry(platform::gfx::Device& device, const std::string& file,
-                                             const LoadParam& param, std::string& error) {
+void SetStartValues(const EffectListing& listing, platform::gfx::Effect& effect, float particleOpacity) {
+  if (listing.technique) effect.SetTechnique(listing.technique);
+  if (std::string(listing.handle) == "default") {
+    effect.SetVector("superTint", platform::math::Vec4(1.0f));
+    effect.SetFloat("halfClearValue", 0.2f);
+    effect.SetFloat("lighthack", 1.0f);
+  } else if (std::string(listing.handle) == kBatchingEffect) {
+    effect.SetFloat("particle_opacity", particleOpacity);
+  }
+  effect.CommitChanges();
+}
+
+Loaded<EffectEntry> LoadEffectEntry(platform::gfx::Device& device, const std::string& file, const LoadParam& param) {
   auto entry = std::make_unique<EffectEntry>();
   platform::gfx::LoadResult result = platform::gfx::Effect::Load(device, file, entry->effect);
   if (!result.Ok() || !entry->effect) {
-    error = result.message.empty() ? platform::gfx::DescribeLoadError(result.error) : result.message;
+    std::string error = result.message.empty() ? platform::gfx::DescribeLoadError(result.error) : result.message;
     const std::string prefix = file + ": ";  // the reason without the file name it starts with
     if (error.compare(0, prefix.size(), prefix) == 0) error.erase(0, prefix.size());
-    return nullptr;
+    return Loaded<EffectEntry>::Failed(error);
   }
   if (const std::vector<int>* ids = param.Get<std::vector<int>>()) entry->commonParams = *ids;
   return entry;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/LoadParam.h"
+#include "core/ResourceManager.h"
 #include "platform/gfx/Effect.h"
 #include "platform/math/Types.h"
 
@@ -18,6 +18,16 @@ struct EffectEntry {
   std::vector<int> commonParams;
   std::unique_ptr<platform::gfx::Effect> effect;
 };
+
+// The effect registry (reloadable: effects go with the device and come back).
+using EffectRegistry = ResourceManager<EffectEntry>;
+
+// Handles of the effects that the shared parameters and batches name.
+constexpr const char* kGlowEffect = "glow";
+constexpr const char* kBatchingEffect = "batching";
+
+// The effect under the handle, or null.
+platform::gfx::Effect* FindEffect(const EffectRegistry& effects, const std::string& handle);
 
 // Ids of the shared draw parameters.
 enum CommonParamId : int {
@@ -59,6 +69,9 @@ class CommonDrawParams {
   bool SetMatrix(int id, const platform::math::Mat4& value) { return Set(id, value.Data(), 64); }
   // Ids 12 to 15 from a viewport size.
   void SetViewportSize(int width, int height);
+  // After a device reset: ids 12 to 15 from the new viewport size, sent to
+  // "glow" (12, 13) and "batching" (14, 15). Nothing before Build.
+  void UpdateViewport(int width, int height, const EffectRegistry& effects);
 
   // Sends one entry to the effect; false for an id not in the table.
   bool Send(platform::gfx::Effect& effect, int id) const;
@@ -88,11 +101,14 @@ struct EffectListing {
 // The seven effects, in load order.
 const std::vector<EffectListing>& GameEffects();
 
+// What a game effect starts with once loaded: its listing's technique, and
+// "superTint" (1, 1, 1, 1), "halfClearValue" 0.2 and "lighthack" 1 for
+// "default", "particle_opacity" for "batching"; the changes are committed.
+void SetStartValues(const EffectListing& listing, platform::gfx::Effect& effect, float particleOpacity);
+
 // The effect registry's loader: the file through the platform effect
 // reader; the load parameter is the id list (a std::vector<int>, or none).
-// On failure error holds the reason and null is returned.
-std::unique_ptr<EffectEntry> LoadEffectEntry(platform::gfx::Device& device, const std::string& file,
-                                             const LoadParam& param, std::string& error);
+Loaded<EffectEntry> LoadEffectEntry(platform::gfx::Device& device, const std::string& file, const LoadParam& param);
 
 // Writes, into every parameter that carries a "ConvertPixelsToTexels"
 // annotation naming a source parameter, the source's float2 pixel offsets

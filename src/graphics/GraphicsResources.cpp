@@ -10,15 +10,7 @@
 
 #include <cmath>
 
-using platform::math::Vec4;
-
 namespace {
-
-constexpr const char* kQuadMesh = "quad";
-constexpr const char* kParticleMesh = "particle";
-constexpr const char* kSphereMesh = "sphere";
-constexpr const char* kBatchingEffect = "batching";
-constexpr const char* kGlowEffect = "glow";
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -43,33 +35,24 @@ bool UsableTargetSize(const RenderTargetSize& size) {
 
 }  // namespace
 
-std::unique_ptr<platform::gfx::Font> LoadFont(platform::gfx::Device& device, const std::string& face,
-                                              const LoadParam& param, std::string& error) {
+Loaded<platform::gfx::Font> LoadFont(platform::gfx::Device& device, const std::string& face, const LoadParam& param) {
   platform::gfx::FontDesc desc;
   if (const platform::gfx::FontDesc* given = param.Get<platform::gfx::FontDesc>()) {
     desc = *given;
   } else if (const int* height = param.Get<int>()) {
     desc.height = *height;
   } else {
-    error = "no font size";
-    return nullptr;
+    return Loaded<platform::gfx::Font>::Failed("no font size");
   }
   desc.face = face;
   std::unique_ptr<platform::gfx::Font> font;
   platform::gfx::LoadResult result = platform::gfx::Font::Create(device, desc, font);
-  if (!result.Ok()) {
-    error = result.message;
-    return nullptr;
-  }
+  if (!result.Ok()) return Loaded<platform::gfx::Font>::Failed(result.message);
   return font;
 }
 
-std::unique_ptr<TextureFrames> LoadTextureFrames(platform::gfx::Device& device, const TextureListEntry& entry,
-                                                 std::string& error) {
-  if (entry.frameFiles.empty()) {
-    error = "no frames";
-    return nullptr;
-  }
+Loaded<TextureFrames> LoadTextureFrames(platform::gfx::Device& device, const TextureListEntry& entry) {
+  if (entry.frameFiles.empty()) return Loaded<TextureFrames>::Failed("no frames");
   auto record = std::make_unique<TextureFrames>();
   record->loop = entry.loop;
   record->frameTime = entry.frameTime;
@@ -79,8 +62,7 @@ std::unique_ptr<TextureFrames> LoadTextureFrames(platform::gfx::Device& device, 
     platform::gfx::LoadResult result = platform::gfx::LoadTexture(device, file, options, frame);
     if (!result.Ok() || !frame) {
       // The frames loaded so far go with the record.
-      error = file + ": " + FirstLine(result.message);
-      return nullptr;
+      return Loaded<TextureFrames>::Failed(file + ": " + FirstLine(result.message));
     }
     record->frames.push_back(std::move(frame));
   }
@@ -95,41 +77,30 @@ GraphicsResources::~GraphicsResources() = default;
 
 void GraphicsResources::InstallLoaders() {
   effects.SetLoader([this](const std::string& file, const std::string&, const LoadParam& param) {
-    return LoadEffectEntry(m_device, file, param, m_lastLoadError);
+    return LoadEffectEntry(m_device, file, param);
   });
 
   fonts.SetLoader([this](const std::string& face, const std::string&, const LoadParam& param) {
-    return LoadFont(m_device, face, param, m_lastLoadError);
+    return LoadFont(m_device, face, param);
   });
 
   renderTargets.SetLoader([this](const std::string&, const std::string&, const LoadParam& param) {
-    std::unique_ptr<RenderTarget> record;
     const RenderTargetSize* size = param.Get<RenderTargetSize>();
-    if (!size || !UsableTargetSize(*size)) {
-      m_lastLoadError = "no usable render-target size";
-      return record;
-    }
+    if (!size || !UsableTargetSize(*size)) return Loaded<RenderTarget>::Failed("no usable render-target size");
     auto target = m_device.CreateRenderTarget(static_cast<int>(size->width), static_cast<int>(size->height));
-    if (!target) {
-      m_lastLoadError = "the device refused the render target";
-      return record;
-    }
-    record = std::make_unique<RenderTarget>();
+    if (!target) return Loaded<RenderTarget>::Failed("the device refused the render target");
+    auto record = std::make_unique<RenderTarget>();
     record->target = std::move(target);
     record->width = size->width;
     record->height = size->height;
-    return record;
+    return Loaded<RenderTarget>(std::move(record));
   });
 
   meshes.SetLoader([this](const std::string& file, const std::string&, const LoadParam&) {
-    std::unique_ptr<StdMeshStorage> storage;
     platform::mesh::StaticXMesh loaded;
     platform::gfx::LoadResult result = platform::mesh::LoadStaticXMesh(m_device, file, loaded);
-    if (!result.Ok() || !loaded.mesh) {
-      m_lastLoadError = FirstLine(result.message);
-      return storage;
-    }
-    storage = std::make_unique<StdMeshStorage>();
+    if (!result.Ok() || !loaded.mesh) return Loaded<StdMeshStorage>::Failed(FirstLine(result.message));
+    auto storage = std::make_unique<StdMeshStorage>();
     storage->boundingCentre = loaded.centre;
     storage->boundingRadius = loaded.radius;
     storage->subsetCount = loaded.SubsetCount();
@@ -146,16 +117,14 @@ void GraphicsResources::InstallLoaders() {
       storage->materials.push_back(material);
     }
     storage->mesh = std::move(loaded.mesh);
-    return storage;
+    return Loaded<StdMeshStorage>(std::move(storage));
   });
 
   batches.SetLoader([this](const std::string& parentHandle, const std::string&, const LoadParam&) {
     const StdMeshStorage* parent = meshes.Get(parentHandle);
-    if (!parent) {
-      m_lastLoadError = "no mesh " + parentHandle;
-      return std::unique_ptr<InstanceBatch>();
-    }
-    return InstanceBatch::FromParent(m_device, *parent, [this] { return GetEffect(kBatchingEffect); });
+    if (!parent) return Loaded<InstanceBatch>::Failed("no mesh " + parentHandle);
+    return Loaded<InstanceBatch>(
+        InstanceBatch::FromParent(m_device, *parent, [this] { return GetEffect(kBatchingEffect); }));
   });
 }
 
@@ -168,8 +137,9 @@ AssetListReport GraphicsResources::LoadTextures(const std::string& listFile) {
     bool read = ReadTextureEntry(element, entry, error);
     name.handle = entry.handle;
     if (!read || !HandleFree(textures, entry.handle, error)) return false;
-    std::unique_ptr<TextureFrames> record = LoadTextureFrames(m_device, entry, error);
-    return record && textures.RegisterObject(std::move(record), entry.handle) == 0;
+    Loaded<TextureFrames> record = LoadTextureFrames(m_device, entry);
+    error = record.error;
+    return record.Ok() && textures.RegisterObject(std::move(record.object), entry.handle) == 0;
   });
 }
 
@@ -178,8 +148,7 @@ AssetListReport GraphicsResources::LoadFonts(const std::string& listFile) {
     FontListEntry entry;
     bool read = ReadFontEntry(element, entry, error);
     name = {entry.face, entry.handle};
-    return read && HandleFree(fonts, entry.handle, error) &&
-           LoadedOrWhy(fonts.Load(entry.face, entry.handle, LoadParam::Make<int>(entry.size)), error);
+    return read && fonts.Load(entry.face, entry.handle, LoadParam::Make<int>(entry.size), &error) == 0;
   });
 }
 
@@ -188,7 +157,7 @@ AssetListReport GraphicsResources::LoadMeshes(const std::string& listFile) {
     FileListEntry entry;
     bool read = ReadFileEntry(element, entry, error);
     name = {entry.file, entry.handle};
-    return read && HandleFree(meshes, entry.handle, error) && LoadedOrWhy(meshes.Load(entry.file, entry.handle), error);
+    return read && meshes.Load(entry.file, entry.handle, {}, &error) == 0;
   });
 }
 
@@ -199,7 +168,6 @@ AssetListReport GraphicsResources::LoadList(const std::string& listFile, const c
   report.listRead = ForEachListElement(listFile, element, [&](const TiXmlElement& child) {
     EntryName name;
     std::string error;
-    m_lastLoadError.clear();
     if (make(child, name, error)) {
       ++report.loaded;
     } else {
@@ -209,60 +177,26 @@ AssetListReport GraphicsResources::LoadList(const std::string& listFile, const c
   return report;
 }
 
-bool GraphicsResources::LoadedOrWhy(int loadResult, std::string& error) const {
-  if (loadResult == 0) return true;
-  error = m_lastLoadError;
-  return false;
-}
-
 AssetListReport GraphicsResources::LoadPalettes(const std::string& listFile) {
   return LoadPaletteList(palettes, listFile);
 }
 
-// ---- effects and shared parameters
+// ---- effects
 
 EffectLoadReport GraphicsResources::LoadEffects(float particleOpacity) {
   EffectLoadReport report;
   for (const EffectListing& listing : GameEffects()) {
     LoadParam ids = listing.hasParamList ? LoadParam::Make<std::vector<int>>(listing.commonParams) : LoadParam();
-    m_lastLoadError.clear();
-    if (effects.Load(listing.file, listing.handle, std::move(ids)) != 0) {
-      report.failed.push_back(std::string(listing.handle) + ": " + m_lastLoadError);
-      ConsolePrint(std::string("Could not load ") + listing.file + ": " + FirstLine(m_lastLoadError));
+    std::string error;
+    if (effects.Load(listing.file, listing.handle, std::move(ids), &error) != 0) {
+      report.failed.push_back(std::string(listing.handle) + ": " + error);
+      ConsolePrint(std::string("Could not load ") + listing.file + ": " + FirstLine(error));
       continue;
     }
     report.loaded.push_back(listing.handle);
-    platform::gfx::Effect& effect = *effects.Get(listing.handle)->effect;
-    if (listing.technique) effect.SetTechnique(listing.technique);
-    if (std::string(listing.handle) == "default") {
-      effect.SetVector("superTint", Vec4(1.0f));
-      effect.SetFloat("halfClearValue", 0.2f);
-      effect.SetFloat("lighthack", 1.0f);
-    } else if (std::string(listing.handle) == kBatchingEffect) {
-      effect.SetFloat("particle_opacity", particleOpacity);
-    }
-    effect.CommitChanges();
+    SetStartValues(listing, *GetEffect(listing.handle), particleOpacity);
   }
   return report;
-}
-
-void GraphicsResources::BuildCommonDrawParams() {
-  const platform::math::Viewport& viewport = m_device.GetViewport();
-  commonDrawParams.Build(viewport.width, viewport.height);
-}
-
-void GraphicsResources::UpdateViewportParams() {
-  if (!commonDrawParams.IsBuilt()) return;
-  const platform::math::Viewport& viewport = m_device.GetViewport();
-  commonDrawParams.SetViewportSize(viewport.width, viewport.height);
-  if (platform::gfx::Effect* glow = GetEffect(kGlowEffect)) {
-    SetCommonDrawParam(*glow, PARAM_VIEWPORT_INV_WIDTH);
-    SetCommonDrawParam(*glow, PARAM_VIEWPORT_INV_HEIGHT);
-  }
-  if (platform::gfx::Effect* batching = GetEffect(kBatchingEffect)) {
-    SetCommonDrawParam(*batching, PARAM_VIEWPORT_WIDTH);
-    SetCommonDrawParam(*batching, PARAM_VIEWPORT_HEIGHT);
-  }
 }
 
 void GraphicsResources::ConvertPixelsToTexels() {
@@ -272,15 +206,8 @@ void GraphicsResources::ConvertPixelsToTexels() {
   ::ConvertPixelsToTexels(*glow, viewport.width, viewport.height);
 }
 
-bool GraphicsResources::ApplyCommonDrawParams(const EffectEntry& entry) const { return commonDrawParams.Apply(entry); }
-
-bool GraphicsResources::SetCommonDrawParam(platform::gfx::Effect& effect, int id) const {
-  return commonDrawParams.Send(effect, id);
-}
-
 platform::gfx::Effect* GraphicsResources::GetEffect(const std::string& handle) const {
-  const EffectEntry* entry = effects.Get(handle);
-  return entry ? entry->effect.get() : nullptr;
+  return FindEffect(effects, handle);
 }
 
 // ---- primitives and batches
@@ -329,7 +256,6 @@ void GraphicsResources::RestoreDeviceObjects() {
   renderTargets.ReloadAll();
   CreateQuadMesh();
   ConvertPixelsToTexels();
-  UpdateViewportParams();
 }
 
 // ---- textures of holders
@@ -358,57 +284,4 @@ const platform::gfx::Texture* GraphicsResources::HolderTexture(const TexHolder& 
   }
   const TextureFrames* record = textures.Get(holder.name);
   return record ? record->FrameOrNull(holder.currentFrame) : nullptr;
-}
-
-void GraphicsResources::SetSubsetTexture(platform::gfx::Effect& effect, const TexHolder& holder) const {
-  const TextureFrames* record = holder.currentFrame == -1 ? nullptr : textures.Get(holder.name);
-  const platform::gfx::Texture* texture = record ? record->FrameOrNull(holder.currentFrame) : nullptr;
-  effect.SetTexture("MainTexture", texture);
-  effect.SetBool("g_hasTexture", texture != nullptr);
-}
-
-// ---- draws
-
-void GraphicsResources::DrawMeshSubsets(uint32_t passes, const StdMeshStorage& storage, platform::gfx::Effect& effect,
-                                        const Vec4& tint) const {
-  if (!storage.mesh) return;
-  for (uint32_t i = 0; i < storage.DrawableSubsets(); ++i) {
-    const Vec4 color = storage.materials[i].diffuse * tint;
-    effect.SetVector("g_MaterialDiffuseColor", color);
-    effect.SetVector("g_MaterialAmbientColor", color);
-    effect.SetVector("superTint", tint);
-    SetSubsetTexture(effect, storage.subsetTextures[i]);
-    effect.CommitChanges();
-    for (uint32_t pass = 0; pass < passes; ++pass) {
-      if (!effect.BeginPass(pass)) continue;
-      storage.mesh->DrawSubset(i);
-      effect.EndPass();
-    }
-  }
-}
-
-bool GraphicsResources::DrawTexturedQuad(uint32_t passes, const TexHolder& holder, const platform::math::Mat4& world,
-                                         const platform::math::Mat4& viewProjection, EffectEntry& entry) {
-  const StdMeshStorage* quad = meshes.Get(kQuadMesh);
-  const platform::gfx::Texture* texture = HolderTexture(holder);
-  if (!quad || !quad->mesh || !texture || !entry.effect) return false;
-  commonDrawParams.SetMatrix(PARAM_WORLD, world);
-  commonDrawParams.SetMatrix(PARAM_WORLD_VIEW_PROJECTION, world * viewProjection);
-  ApplyCommonDrawParams(entry);
-  platform::gfx::Effect& effect = *entry.effect;
-  effect.SetFloat("lighthack", holder.renderTarget ? 1.5f : 0.3f);
-  // The holder's tint does not reach this draw.
-  for (const char* name : {"g_MaterialDiffuseColor", "g_MaterialAmbientColor", "superTint"}) {
-    effect.SetVector(name, Vec4(1.0f));
-  }
-  effect.SetTexture("MainTexture", texture);
-  effect.SetBool("g_hasTexture", true);
-  effect.CommitChanges();
-  bool drawn = false;
-  for (uint32_t pass = 0; pass < passes; ++pass) {
-    if (!effect.BeginPass(pass)) continue;
-    drawn = quad->mesh->DrawSubset(0) || drawn;
-    effect.EndPass();
-  }
-  return drawn;
 }

@@ -6,7 +6,7 @@
 #include "graphics/InstanceBatch.h"
 #include "graphics/MeshHolders.h"
 #include "graphics/MeshStorage.h"
-#include "graphics/ResourceManager.h"
+#include "core/ResourceManager.h"
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Resources.h"
 #include "platform/math/Types.h"
@@ -42,12 +42,10 @@ constexpr int kMaxRenderTargetSize = 8192;
 
 // The loaders of the kinds that the console's drawing makes too. A font's
 // parameter is its height (int) or a whole platform::gfx::FontDesc; the face
-// is the file name. Null on failure, with the reason in error.
-std::unique_ptr<platform::gfx::Font> LoadFont(platform::gfx::Device& device, const std::string& face,
-                                              const LoadParam& param, std::string& error);
+// is the file name.
+Loaded<platform::gfx::Font> LoadFont(platform::gfx::Device& device, const std::string& face, const LoadParam& param);
 // The frames of a texture entry; frames loaded before a failing one are freed.
-std::unique_ptr<TextureFrames> LoadTextureFrames(platform::gfx::Device& device, const TextureListEntry& entry,
-                                                 std::string& error);
+Loaded<TextureFrames> LoadTextureFrames(platform::gfx::Device& device, const TextureListEntry& entry);
 
 // What loading the effects did: the handles loaded, and the handles that
 // failed with the reason.
@@ -58,9 +56,10 @@ struct EffectLoadReport {
 
 // The graphics module's named resources and the code that fills them: the
 // registries of effects, palettes, textures, batches, fonts, render targets,
-// static and skinned meshes and decorations; the shared draw parameters; the
-// asset-list loaders, the primitive meshes and the texture bindings the
-// graphics manager's start-up, device resets and draws use.
+// static and skinned meshes and decorations; the asset-list loaders, the
+// primitive meshes and the texture bindings the graphics manager's start-up,
+// device resets and draws use. The shared draw parameters are the effects'
+// (Effects.h); the draws are in Drawing.h.
 //
 // The effect, font and render-target registries are reloadable: after
 // ReleaseDeviceObjects (device lost) RestoreDeviceObjects (device reset)
@@ -75,7 +74,7 @@ class GraphicsResources {
   platform::gfx::Device& Device() const { return m_device; }
 
   // ---- the registries
-  ResourceManager<EffectEntry> effects{true};
+  EffectRegistry effects{true};
   ResourceManager<ColorPalette> palettes;
   ResourceManager<TextureFrames> textures;
   ResourceManager<InstanceBatch> batches;
@@ -84,7 +83,6 @@ class GraphicsResources {
   ResourceManager<StdMeshStorage> meshes;
   ResourceManager<SkinnedMeshStorage> skinnedMeshes;
   ResourceManager<ConglomerateStorage> conglomerates;
-  CommonDrawParams commonDrawParams;
 
   // ---- asset lists. Every entry that can't be made is skipped, named on
   // the console and in the report; the rest load. A list that can't be read
@@ -102,21 +100,13 @@ class GraphicsResources {
                                             const std::function<std::unique_ptr<Preset, Release>(const std::string&)>& read,
                                             const std::string& listFile = kEmitterPresetList);
 
-  // ---- effects and shared parameters
+  // ---- effects
   // Loads the seven effects; each that loads gets its technique and start
   // values (particle_opacity from the argument). One that fails is left out
   // (named on the console) and the others load.
   EffectLoadReport LoadEffects(float particleOpacity = 0.07f);
-  // The shared parameter table from the device's viewport.
-  void BuildCommonDrawParams();
-  // After a reset: ids 12 to 15 from the viewport, sent to "glow" (12, 13)
-  // and "batching" (14, 15). Nothing before the table is built.
-  void UpdateViewportParams();
   // The "glow" effect's pixel offsets as texels of the current viewport.
   void ConvertPixelsToTexels();
-  // Sends the entry's shared parameters (none for an entry without a list).
-  bool ApplyCommonDrawParams(const EffectEntry& entry) const;
-  bool SetCommonDrawParam(platform::gfx::Effect& effect, int id) const;
   // The effect under the handle, or null.
   platform::gfx::Effect* GetEffect(const std::string& handle) const;
 
@@ -130,7 +120,10 @@ class GraphicsResources {
 
   // ---- device life cycle
   void ReleaseDeviceObjects();  // effects, fonts and render targets go
-  void RestoreDeviceObjects();  // they come back; quad, texel offsets and viewport values are redone
+  // They come back; the quad and the texel offsets are redone. The owner of
+  // the shared draw parameters then sends the new viewport size
+  // (CommonDrawParams::UpdateViewport).
+  void RestoreDeviceObjects();
 
   // ---- textures of holders
   // Binds a holder to the texture registered under the handle: its frame
@@ -141,21 +134,6 @@ class GraphicsResources {
   // The texture a holder shows now: its render target's, or its current
   // frame of its texture; null when there is none.
   const platform::gfx::Texture* HolderTexture(const TexHolder& holder) const;
-  // Sets "MainTexture" and "g_hasTexture" for a mesh subset: the holder's
-  // current frame when it has one, else no texture and false, so that an
-  // untextured subset never shows the texture of the one drawn before it.
-  void SetSubsetTexture(platform::gfx::Effect& effect, const TexHolder& holder) const;
-
-  // ---- draws
-  // Draws every subset of a static mesh with the begun effect (passes of its
-  // technique): material colour times tint, the subset's texture.
-  void DrawMeshSubsets(uint32_t passes, const StdMeshStorage& storage, platform::gfx::Effect& effect,
-                       const platform::math::Vec4& tint) const;
-  // Draws the "quad" mesh with the holder's texture through the begun
-  // entry's effect, placed by world (times viewProjection). Nothing is drawn
-  // without the texture or the quad. False when nothing was drawn.
-  bool DrawTexturedQuad(uint32_t passes, const TexHolder& holder, const platform::math::Mat4& world,
-                        const platform::math::Mat4& viewProjection, EffectEntry& entry);
 
  private:
   struct EntryName {
@@ -166,12 +144,9 @@ class GraphicsResources {
 
   void InstallLoaders();
   AssetListReport LoadList(const std::string& listFile, const char* element, const EntryMaker& make);
-  // True for a registry Load that stored its object; else the loader's reason goes to error.
-  bool LoadedOrWhy(int loadResult, std::string& error) const;
   int RegisterPrimitive(const std::string& handle, int result, std::unique_ptr<StdMeshStorage> storage);
 
   platform::gfx::Device& m_device;
-  std::string m_lastLoadError;  // the reason of the last failed registry load
 };
 
 template <typename Preset, typename Release>

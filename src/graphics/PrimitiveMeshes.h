@@ -15,6 +15,11 @@ class Device;
 // and decoration copy), "quad" (a full-screen rectangle in clip space) and
 // "sphere". Each is a StdMeshStorage with one untextured subset.
 
+// Their handles in the static-mesh registry.
+constexpr const char* kParticleMesh = "particle";
+constexpr const char* kQuadMesh = "quad";
+constexpr const char* kSphereMesh = "sphere";
+
 // Results of the builders: 0 made; 1 refused arguments; negative: the
 // device could not make the mesh (a platform LoadError code).
 constexpr int kPrimitiveOk = 0;

@@ -1,7 +1,7 @@
 #include "graphics/Effects.h"
 #include "graphics/GraphicsResources.h"
-#include "graphics/PrimitiveMeshes.h"
 
+#include "graphics/EffectFromText.h"
 #include "graphics/GraphicsFixtures.h"
 #include "platform/gfx/null/NullDevice.h"
 
@@ -14,19 +14,6 @@ namespace {
 
 using platform::gfx::Effect;
 using platform::gfx::NullDevice;
-using platform::math::Vec4;
-
-std::unique_ptr<Effect> FromText(platform::gfx::Device& device, const std::string& parameters) {
-  const std::string text = "<effect>" + parameters + R"(
-  <technique name="t"><pass name="p">
-    <vertex><![CDATA[in vec3 inPosition; void main() { gl_Position = vec4(inPosition, 1.0); }]]></vertex>
-    <fragment><![CDATA[void main() { outColor = vec4(1.0); }]]></fragment>
-  </pass></technique></effect>)";
-  std::unique_ptr<Effect> effect;
-  platform::gfx::LoadResult result = Effect::CreateFromText(device, text, "test", effect);
-  EXPECT_TRUE(result.Ok()) << result.message;
-  return effect;
-}
 
 std::vector<float> Floats(const Effect& effect, const std::string& name, uint32_t count) {
   std::vector<float> values(count);
@@ -87,7 +74,7 @@ TEST(CommonDrawParams, ApplySendsValuesAndAnEntryWithoutListIsHarmless) {
   CommonDrawParams params;
   params.Build(800, 600);
   EffectEntry entry;
-  entry.effect = FromText(device, R"(<parameter name="viewport_width" type="float"/>
+  entry.effect = qortest::EffectFromText(device, R"(<parameter name="viewport_width" type="float"/>
                                      <parameter name="g_mWorld" type="float4x4"/>)");
   entry.commonParams = {14, 7, 2};  // g_LightDir is not a parameter of this effect
   EXPECT_TRUE(params.Apply(entry));
@@ -96,7 +83,7 @@ TEST(CommonDrawParams, ApplySendsValuesAndAnEntryWithoutListIsHarmless) {
   EXPECT_EQ(width, 800.0f);
 
   EffectEntry anaglyph;
-  anaglyph.effect = FromText(device, R"(<parameter name="viewport_width" type="float" default="3"/>)");
+  anaglyph.effect = qortest::EffectFromText(device, R"(<parameter name="viewport_width" type="float" default="3"/>)");
   EXPECT_TRUE(params.Apply(anaglyph));
   EXPECT_TRUE(anaglyph.effect->GetFloat("viewport_width", width));
   EXPECT_EQ(width, 3.0f);  // nothing was sent
@@ -108,7 +95,7 @@ TEST(CommonDrawParams, ApplySendsValuesAndAnEntryWithoutListIsHarmless) {
 
 TEST(ConvertPixelsToTexels, ScalesByTheViewportAndCanBeRepeated) {
   NullDevice device;
-  auto effect = FromText(device, R"(
+  auto effect = qortest::EffectFromText(device, R"(
     <parameter name="pixels" type="float2" count="2" default="2 -1  4 8"/>
     <parameter name="texels" type="float2" count="2">
       <annotation name="ConvertPixelsToTexels" value="pixels"/>
@@ -203,8 +190,9 @@ TEST_F(GameEffectsTest, ABrokenOrMissingEffectLeavesTheOtherSix) {
 
 TEST_F(GameEffectsTest, GlowOffsetsFollowTheViewportThroughResets) {
   GraphicsResources resources(device);
+  CommonDrawParams params;
   resources.LoadEffects();
-  resources.BuildCommonDrawParams();
+  params.Build(device.GetViewport().width, device.GetViewport().height);
   resources.ConvertPixelsToTexels();
   std::vector<float> texels = Floats(*resources.GetEffect("glow"), "hblurTexels", 2);
   EXPECT_FLOAT_EQ(texels[0], 1.5f / 640);
@@ -212,6 +200,7 @@ TEST_F(GameEffectsTest, GlowOffsetsFollowTheViewportThroughResets) {
   resources.ReleaseDeviceObjects();
   EXPECT_EQ(resources.GetEffect("glow"), nullptr);
   resources.RestoreDeviceObjects();
+  params.UpdateViewport(device.GetViewport().width, device.GetViewport().height, resources.effects);
   ASSERT_NE(resources.GetEffect("glow"), nullptr);
   texels = Floats(*resources.GetEffect("glow"), "hblurTexels", 2);
   EXPECT_FLOAT_EQ(texels[0], 1.5f / 1280);
@@ -221,90 +210,6 @@ TEST_F(GameEffectsTest, GlowOffsetsFollowTheViewportThroughResets) {
   EXPECT_FLOAT_EQ(inverseHeight, 1.0f / 800);
   EXPECT_EQ(width, 1280.0f);
   EXPECT_EQ(resources.effects.Get("default")->commonParams.size(), 8u);  // the id list survives reloads
-}
-
-// Two subsets, textured then untextured, drawn with one effect.
-class SubsetTextureTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    effect = FromText(device, R"(<parameter name="MainTexture" type="texture"/>
-                                 <parameter name="g_hasTexture" type="bool"/>
-                                 <parameter name="lighthack" type="float"/>
-                                 <parameter name="superTint" type="float4"/>
-                                 <parameter name="g_MaterialDiffuseColor" type="float4"/>)");
-    auto record = std::make_unique<TextureFrames>();
-    const uint32_t white = 0xffffffff;
-    record->frames.push_back(device.CreateTexture({1, 1}, &white));
-    texture = record->frames[0].get();
-    resources.textures.RegisterObject(std::move(record), "white");
-    ASSERT_EQ(MakeParticleMesh(device, storage), kPrimitiveOk);
-    TexHolder textured;
-    resources.BindTexture(textured, "white", false);
-    TexHolder untextured;
-    untextured.currentFrame = -1;
-    storage->subsetTextures = {textured, untextured};
-    storage->materials.resize(2);
-    storage->subsetCount = 2;
-  }
-  NullDevice device;
-  GraphicsResources resources{device};
-  std::unique_ptr<Effect> effect;
-  std::unique_ptr<StdMeshStorage> storage;
-  const platform::gfx::Texture* texture = nullptr;
-};
-
-TEST_F(SubsetTextureTest, UntexturedSubsetClearsTheTextureOfTheOneBefore) {
-  uint32_t passes = 0;
-  effect->Begin(&passes);
-  resources.DrawMeshSubsets(passes, *storage, *effect, Vec4(1, 0.5f, 1, 1));
-  effect->End();
-  bool hasTexture = true;
-  EXPECT_TRUE(effect->GetBool("g_hasTexture", hasTexture));
-  EXPECT_FALSE(hasTexture);
-  EXPECT_EQ(effect->GetTexture("MainTexture"), nullptr);
-  Vec4 color;
-  effect->GetVector("g_MaterialDiffuseColor", color);
-  EXPECT_EQ(color, Vec4(1, 0.5f, 1, 1));  // white material times the tint
-
-  std::swap(storage->subsetTextures[0], storage->subsetTextures[1]);
-  effect->Begin(&passes);
-  resources.DrawMeshSubsets(passes, *storage, *effect, Vec4(1));
-  effect->End();
-  EXPECT_EQ(effect->GetTexture("MainTexture"), texture);
-}
-
-TEST_F(SubsetTextureTest, TexturedQuadUsesLighthackByKindAndNeverTheTint) {
-  resources.CreateQuadMesh();
-  EffectEntry entry;
-  entry.effect = std::move(effect);
-  TexHolder sprite;
-  resources.BindTexture(sprite, "white", false);
-  sprite.color = {1, 0, 0, 0.5f};
-  uint32_t passes = 0;
-  entry.effect->Begin(&passes);
-  EXPECT_TRUE(resources.DrawTexturedQuad(passes, sprite, platform::math::Mat4::Identity(), platform::math::Mat4::Identity(), entry));
-  float lighthack = 0;
-  entry.effect->GetFloat("lighthack", lighthack);
-  EXPECT_FLOAT_EQ(lighthack, 0.3f);
-  Vec4 tint;
-  entry.effect->GetVector("superTint", tint);
-  EXPECT_EQ(tint, Vec4(1.0f));
-
-  auto target = std::make_unique<RenderTarget>();
-  target->target = device.CreateRenderTarget(8, 8);
-  resources.renderTargets.RegisterObject(std::move(target), "view");
-  TexHolder view;
-  view.renderTarget = true;
-  view.name = "view";
-  EXPECT_TRUE(resources.DrawTexturedQuad(passes, view, platform::math::Mat4::Identity(), platform::math::Mat4::Identity(), entry));
-  entry.effect->GetFloat("lighthack", lighthack);
-  EXPECT_FLOAT_EQ(lighthack, 1.5f);
-  EXPECT_EQ(entry.effect->GetTexture("MainTexture"), &resources.renderTargets.Get("view")->Texture());
-
-  TexHolder missing;
-  missing.name = "nothing";
-  EXPECT_FALSE(resources.DrawTexturedQuad(passes, missing, platform::math::Mat4::Identity(), platform::math::Mat4::Identity(), entry));
-  entry.effect->End();
 }
 
 }  // namespace

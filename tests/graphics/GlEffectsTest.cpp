@@ -1,4 +1,5 @@
 // The game's effect files on the real GL device (SDL's offscreen driver).
+#include "graphics/Drawing.h"
 #include "graphics/GraphicsResources.h"
 
 #include "graphics/GraphicsFixtures.h"
@@ -33,8 +34,9 @@ TEST_F(GlEffectsTest, EverySevenEffectCompilesAndLinks) {
 // whole back buffer as a textured quad through "default"/"simple".
 TEST_F(GlEffectsTest, TexturedQuadShowsTheTexturesColours) {
   GraphicsResources resources(*device);
+  CommonDrawParams params;
   resources.LoadEffects();
-  resources.BuildCommonDrawParams();
+  params.Build(device->GetViewport().width, device->GetViewport().height);
   ASSERT_EQ(resources.CreateQuadMesh(), 0);
   const uint8_t rgba[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
   auto record = std::make_unique<TextureFrames>();
@@ -51,8 +53,8 @@ TEST_F(GlEffectsTest, TexturedQuadShowsTheTexturesColours) {
   ASSERT_TRUE(entry->effect->SetTechnique("simple"));
   uint32_t passes = 0;
   ASSERT_TRUE(entry->effect->Begin(&passes));
-  EXPECT_TRUE(resources.DrawTexturedQuad(passes, holder, platform::math::Mat4::Identity(),
-                                         platform::math::Mat4::Identity(), *entry));
+  EXPECT_TRUE(DrawTexturedQuad(resources, params, passes, holder, platform::math::Mat4::Identity(),
+                               platform::math::Mat4::Identity(), *entry));
   entry->effect->End();
 
   platform::gfx::Image image;
@@ -68,8 +70,9 @@ TEST_F(GlEffectsTest, TexturedQuadShowsTheTexturesColours) {
 // lands where its own matrix puts it, in its own colour.
 TEST_F(GlEffectsTest, BatchedCopiesTakeTheirOwnMatrixAndColour) {
   GraphicsResources resources(*device);
+  CommonDrawParams params;
   resources.LoadEffects(1.0f);
-  resources.BuildCommonDrawParams();
+  params.Build(device->GetViewport().width, device->GetViewport().height);
   ASSERT_EQ(resources.CreateParticleMesh(), 0);
   ASSERT_EQ(resources.LoadBatches(), 1);  // no sphere mesh was made, so no sphere batch
   InstanceBatch* batch = resources.batches.Get("particle");
@@ -86,7 +89,7 @@ TEST_F(GlEffectsTest, BatchedCopiesTakeTheirOwnMatrixAndColour) {
   };
   device->SetCullMode(platform::gfx::CullMode::None);
   ASSERT_TRUE(batching->effect->SetTechnique("unlit"));
-  resources.ApplyCommonDrawParams(*batching);  // identity view-projection
+  params.Apply(*batching);  // identity view-projection
   uint32_t passes = 0;
   ASSERT_TRUE(batching->effect->Begin(&passes));
   batch->AddInstance(placed(-0.5f), {1, 0, 0, 1});
@@ -108,7 +111,7 @@ class GlScreenPassTest : public gfxtest::GlTest {
     gfxtest::GlTest::SetUp();
     resources = std::make_unique<GraphicsResources>(*device);
     resources->LoadEffects();
-    resources->BuildCommonDrawParams();
+    params.Build(device->GetViewport().width, device->GetViewport().height);
     ASSERT_EQ(resources->CreateQuadMesh(), 0);
   }
   // Draws the quad with every pass of the technique.
@@ -130,6 +133,7 @@ class GlScreenPassTest : public gfxtest::GlTest {
     return device->CreateTexture({size, size}, pixels.data());
   }
   std::unique_ptr<GraphicsResources> resources;
+  CommonDrawParams params;
 };
 
 TEST_F(GlScreenPassTest, HalfClearFadesAndDrawQuadAdds) {
@@ -156,7 +160,7 @@ TEST_F(GlScreenPassTest, DownsampleAveragesAndCombineAddsTheGlow) {
   auto small = device->CreateRenderTarget(4, 4);
   Effect* glow = resources->GetEffect("glow");
   resources->ConvertPixelsToTexels();
-  resources->UpdateViewportParams();
+  params.UpdateViewport(device->GetViewport().width, device->GetViewport().height, resources->effects);
   glow->SetTexture("MainTexture", source.get());
   device->SetRenderTarget(small.get());
   DrawQuad("glow", "downsample");

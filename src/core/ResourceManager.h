@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Assert.h"
-#include "graphics/LoadParam.h"
+#include "core/LoadParam.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,12 +12,21 @@
 #include <unordered_map>
 #include <utility>
 
-class Component;
+// What a loader gives back: the object it made, or null and the reason.
+template <typename T, typename Release = std::default_delete<T>>
+struct Loaded {
+  using Owned = std::unique_ptr<T, Release>;
+  Loaded() = default;
+  Loaded(Owned made) : object(std::move(made)) {}
+  static Loaded Failed(std::string reason) {
+    Loaded result;
+    result.error = std::move(reason);
+    return result;
+  }
+  bool Ok() const { return static_cast<bool>(object); }
 
-// Components belong to the component manager: a registry of components
-// hands them back to it for (deferred) destruction.
-struct ReleaseComponent {
-  void operator()(Component* component) const;
+  Owned object;
+  std::string error;
 };
 
 // Entries kept in the order they were added, found by handle in O(1).
@@ -69,13 +78,15 @@ class InsertionOrderedMap {
   std::unordered_map<std::string, Iterator> m_index;
 };
 
-// A named registry of one kind of graphics object. It owns what is
-// registered and releases it (by Release) when the entry is unregistered,
-// cleared or the registry dies. Handles are exact byte strings.
+// A named registry of one kind of object: graphics resources, components,
+// emitter presets, overlay frames. It owns what is registered and releases
+// it (by Release) when the entry is unregistered, cleared or the registry
+// dies. Handles are exact byte strings.
 //
 // A reloadable registry remembers the file and load parameter of every entry
-// it loaded, so that after Clear (device lost) ReloadAll rebuilds each one
-// under its old handle (device reset).
+// it holds, so that after Clear (device lost) ReloadAll rebuilds each one
+// under its old handle (device reset). An object registered directly is
+// remembered with no file and no parameter.
 //
 // Entries are kept in registration order: Next and the handle stepping visit
 // them in that order. A release may call back into the registry (a component
@@ -86,8 +97,9 @@ template <typename T, typename Release = std::default_delete<T>>
 class ResourceManager {
  public:
   using Owned = std::unique_ptr<T, Release>;
-  // (file name, handle, load parameter) -> the object, or null on failure.
-  using Loader = std::function<Owned(const std::string& file, const std::string& handle, const LoadParam& param)>;
+  // (file name, handle, load parameter) -> the object, or null and the reason.
+  using Loader =
+      std::function<Loaded<T, Release>(const std::string& file, const std::string& handle, const LoadParam& param)>;
 
   explicit ResourceManager(bool reloadable = false) : m_reloadable(reloadable), m_cursor(m_objects.end()) {}
   ~ResourceManager() { Clear(); }
@@ -106,50 +118,53 @@ class ResourceManager {
 
   // Adds an object made by the caller. -1 when the handle is taken: the
   // object is then not moved from, so it stays the caller's (and is freed by
-  // the caller's pointer unless kept). 0 when stored.
+  // the caller's pointer unless kept). 0 when stored; a reloadable registry
+  // then forgets any file the handle was loaded from before, so that a
+  // reload never replaces this object with that file's.
   int RegisterObject(Owned&& object, const std::string& handle) {
     if (!object || m_objects.Contains(handle)) return -1;
     m_objects.Insert(handle, std::move(object));
-    if (m_reloadable) m_records.Insert(handle, Record{});
+    if (m_reloadable) Remember(handle, Record{});
     ++m_count;
-    QOR_CHECK(m_count != 0, "graphics\\ResourceManager");
+    QOR_CHECK(m_count != 0, "core\\ResourceManager");
     return 0;
   }
 
   // Makes an object with the loader and stores it. -1 when the handle is
   // taken (the loader is not called), when there is no loader or when it
-  // fails; the parameter, and any value it owns, then goes with the call.
-  int Load(const std::string& file, const std::string& handle, LoadParam param = {}) {
-    if (m_objects.Contains(handle)) return -1;
-    if (!LoadObject(file, handle, param)) return -1;
-    if (m_reloadable) {
-      auto old = m_records.Find(handle);
-      if (old != m_records.end()) m_records.Extract(old);
-      m_records.Insert(handle, Record{file, std::move(param)});
+  // fails; the parameter, and any value it owns, then goes with the call,
+  // and error (when given) gets the reason.
+  int Load(const std::string& file, const std::string& handle, LoadParam param = {}, std::string* error = nullptr) {
+    std::string reason = "handle taken";
+    if (m_objects.Contains(handle) || !LoadObject(file, handle, param, reason)) {
+      if (error) *error = std::move(reason);
+      return -1;
     }
+    if (m_reloadable) Remember(handle, Record{file, std::move(param)});
     return 0;
   }
 
   // Releases the object under the handle and, in a reloadable registry,
-  // forgets how it was loaded (freeing an owned parameter). Always 0.
-  int Unregister(const std::string& handle) {
+  // forgets how it was loaded (freeing an owned parameter). True when an
+  // object was released.
+  bool Unregister(const std::string& handle) {
     if (m_reloadable) {
       auto record = m_records.Find(handle);
       if (record != m_records.end()) m_records.Extract(record);
     }
     auto found = m_objects.Find(handle);
-    if (found == m_objects.end()) return 0;
+    if (found == m_objects.end()) return false;
     if (m_cursor == found) ++m_cursor;
     Owned released = m_objects.Extract(found);
-    return 0;
+    return true;
   }
 
-  // Unregisters the first entry that holds the object. Always 0.
-  int UnregisterObject(const T* object) {
+  // Unregisters the first entry that holds the object. True when there was one.
+  bool UnregisterObject(const T* object) {
     for (auto it = m_objects.begin(); it != m_objects.end(); ++it) {
       if (it->second.get() == object) return Unregister(std::string(it->first));
     }
-    return 0;
+    return false;
   }
 
   // Releases every object; the load records stay for ReloadAll.
@@ -166,7 +181,8 @@ class ResourceManager {
   void ReloadAll() {
     if (!m_reloadable) return;
     for (auto& [handle, record] : m_records) {
-      if (!m_objects.Contains(handle)) LoadObject(record.file, handle, record.param);
+      std::string reason;
+      if (!m_objects.Contains(handle)) LoadObject(record.file, handle, record.param, reason);
     }
   }
 
@@ -221,12 +237,25 @@ class ResourceManager {
     LoadParam param;
   };
 
-  bool LoadObject(const std::string& file, const std::string& handle, const LoadParam& param) {
-    if (!m_loader) return false;
-    Owned object = m_loader(file, handle, param);
-    if (!object || m_objects.Contains(handle)) return false;
-    m_objects.Insert(handle, std::move(object));
-    return true;
+  // Stores what the loader makes; false, with the reason, when nothing was stored.
+  bool LoadObject(const std::string& file, const std::string& handle, const LoadParam& param, std::string& reason) {
+    if (!m_loader) {
+      reason = "no loader";
+      return false;
+    }
+    Loaded<T, Release> loaded = m_loader(file, handle, param);
+    reason = std::move(loaded.error);
+    if (!loaded.object) return false;
+    if (m_objects.Insert(handle, std::move(loaded.object))) return true;
+    reason = "handle taken";
+    return false;
+  }
+
+  // Replaces the handle's record.
+  void Remember(const std::string& handle, Record record) {
+    auto old = m_records.Find(handle);
+    if (old != m_records.end()) m_records.Extract(old);
+    m_records.Insert(handle, std::move(record));
   }
 
   bool m_reloadable;

@@ -1,6 +1,4 @@
-#include "graphics/ResourceManager.h"
-
-#include "support/ComponentFixtures.h"
+#include "core/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -74,11 +72,11 @@ TEST_F(RegistryTest, UnknownHandlesAndPointersChangeNothing) {
   Registry registry;
   registry.RegisterObject(Make("x"), "x");
   Item stranger("stranger", 0, nullptr);
-  EXPECT_EQ(registry.Unregister("nope"), 0);
-  EXPECT_EQ(registry.UnregisterObject(&stranger), 0);
+  EXPECT_FALSE(registry.Unregister("nope"));
+  EXPECT_FALSE(registry.UnregisterObject(&stranger));
   EXPECT_EQ(registry.Size(), 1u);
   EXPECT_TRUE(released.empty());
-  EXPECT_EQ(registry.UnregisterObject(registry.Get("x")), 0);
+  EXPECT_TRUE(registry.UnregisterObject(registry.Get("x")));
   EXPECT_EQ(released, std::vector<std::string>({"x"}));
   EXPECT_EQ(registry.RegisteredCount(), 1u);  // Unregister never lowers the count
 }
@@ -110,6 +108,49 @@ TEST_F(RegistryTest, ClearThenReloadAllRestoresEveryHandleWithItsParameter) {
   registry.ReloadAll();  // without a Clear every handle is taken
   EXPECT_EQ(registry.Get("one")->value, 11);
   EXPECT_TRUE(loaderCalls.empty());
+}
+
+// An object registered directly under a handle that was loaded from a file
+// before must not be replaced by that file's object on the next reset.
+TEST_F(RegistryTest, RegisterObjectReplacesTheRecordOfAnEarlierLoad) {
+  Registry registry(true);
+  Install(registry);
+  ASSERT_EQ(registry.Load("font.ttf", "h", Counted(16)), 0);
+  registry.Clear();
+  ASSERT_EQ(registry.RegisterObject(Make("direct"), "h"), 0);
+  EXPECT_EQ(freedBlocks, 1);  // the old record's parameter went with it
+  ASSERT_NE(registry.RecordedFile("h"), nullptr);
+  EXPECT_EQ(*registry.RecordedFile("h"), "");
+  EXPECT_FALSE(registry.RecordedParam("h")->HasValue());
+
+  registry.Clear();
+  loaderCalls.clear();
+  registry.ReloadAll();
+  EXPECT_EQ(loaderCalls, std::vector<std::string>({"->h"}));  // never font.ttf again
+  ASSERT_NE(registry.Get("h"), nullptr);
+  EXPECT_EQ(registry.Get("h")->value, -1);
+
+  // A refused registration leaves the record of what is there.
+  ASSERT_EQ(registry.Load("f", "kept", Counted(2)), 0);
+  EXPECT_EQ(registry.RegisterObject(Make("late"), "kept"), -1);
+  EXPECT_EQ(*registry.RecordedFile("kept"), "f");
+}
+
+TEST_F(RegistryTest, LoadGivesTheReasonItStoredNothing) {
+  Registry registry(true);
+  std::string error;
+  EXPECT_EQ(registry.Load("f", "a", {}, &error), -1);
+  EXPECT_EQ(error, "no loader");
+  registry.SetLoader([](const std::string&, const std::string&, const LoadParam&) {
+    return Loaded<Item>::Failed("unreadable");
+  });
+  EXPECT_EQ(registry.Load("f", "a", {}, &error), -1);
+  EXPECT_EQ(error, "unreadable");
+  EXPECT_EQ(registry.RecordedFile("a"), nullptr);
+  Install(registry);
+  ASSERT_EQ(registry.Load("f", "a", {}, &error), 0);
+  EXPECT_EQ(registry.Load("g", "a", {}, &error), -1);
+  EXPECT_EQ(error, "handle taken");
 }
 
 TEST_F(RegistryTest, AFailingReloadKeepsItsRecordForTheNextReset) {
@@ -158,16 +199,6 @@ TEST_F(RegistryTest, OwnedParameterBlocksAreFreedExactlyOnce) {
     registry.Load("f", "borrowed", LoadParam::Borrow(&outside));
   }
   EXPECT_EQ(freedBlocks, 3);  // the destructor frees the last owned block
-}
-
-TEST_F(RegistryTest, ParametersAreTyped) {
-  LoadParam size = LoadParam::Make<int>(12);
-  EXPECT_NE(size.Get<int>(), nullptr);
-  EXPECT_EQ(size.Get<float>(), nullptr);
-  EXPECT_TRUE(size.IsOwned());
-  LoadParam none;
-  EXPECT_FALSE(none.HasValue());
-  EXPECT_EQ(none.Get<int>(), nullptr);
 }
 
 TEST_F(RegistryTest, CursorVisitsEachObjectOnceInRegistrationOrder) {
@@ -239,21 +270,6 @@ TEST(RegistryReentry, ReleasesThatUnregisterThemselvesRunOnce) {
     registry.RegisterObject(Owned(new SelfUnregistering{&registry, "d", &releases}), "d");
   }
   EXPECT_EQ(releases, 4);
-}
-
-using ComponentRegistryTest = qortest::ComponentManagerTest;
-
-TEST_F(ComponentRegistryTest, ComponentEntriesGoBackToTheComponentManager) {
-  UseProbes({CT_GRAPHICS});
-  ResourceManager<Component, ReleaseComponent> registry;
-  Component* component = manager()->CreateComponent(CT_GRAPHICS, nullptr);
-  ASSERT_NE(component, nullptr);
-  registry.RegisterObject(ResourceManager<Component, ReleaseComponent>::Owned(component), "0probe");
-  registry.Unregister("0probe");
-  EXPECT_EQ(manager()->GetLiveCount(), 0u);
-  EXPECT_EQ(manager()->GetPendingCount(), 1u);  // destruction is deferred as usual
-  manager()->FlushPendingDeletes();
-  EXPECT_EQ(log, std::vector<std::string>({"~4"}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "graphics/ResourceManager.h"
+#include "Factory/ReleaseComponent.h"
 
 #include "Factory/ComponentManager.h"
 
@@ -6,5 +6,5 @@ void ReleaseComponent::operator()(Component* component) const {
   // Only a component the manager still holds is handed back; one it has
   // already freed must not be touched.
   ComponentManager* manager = ComponentManager::GetInstance();
-  if (component && manager->IsAlive(component)) manager->DestroyComponent(component->GetID());
+  if (component && manager && manager->IsAlive(component)) manager->DestroyComponent(component->GetID());
 }
