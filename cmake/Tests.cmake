@@ -3,10 +3,24 @@
 #   tests/support/*.cpp          shared fixtures, linked into every test executable
 #   tests/**/*ThreadTest.cpp     also built into thread_tests, the ThreadSanitizer run
 #   tests/fuzz/fuzz_*.cpp        libFuzzer targets (QOR_FUZZ), run briefly on their corpus
+#   tests/**/Assets/             the folder above it is a test asset folder: the build
+#                                assembles it under <build>/tests/ with its scripts compiled
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
 set(QOR_TEST_ENV "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;QOR_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+
+# Test asset folders, assembled like the game's own (cmake/Assets.cmake).
+file(GLOB_RECURSE TEST_TREE LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/tests
+  ${CMAKE_SOURCE_DIR}/tests/*)
+list(FILTER TEST_TREE INCLUDE REGEX "(^|/)Assets$")
+add_custom_target(test_assets)
+foreach(assets IN LISTS TEST_TREE)
+  get_filename_component(folder "${assets}" DIRECTORY)
+  string(MAKE_C_IDENTIFIER "test_assets_${folder}" target)
+  qor_asset_folder(${target} ${CMAKE_SOURCE_DIR}/tests/${folder} ${CMAKE_BINARY_DIR}/tests/${folder})
+  add_dependencies(test_assets ${target})
+endforeach()
 
 file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
 add_library(qor_test_support STATIC ${SUPPORT_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestPaths.h)
@@ -15,12 +29,14 @@ target_include_directories(qor_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(qor_test_support PUBLIC qorvane_engine GTest::gtest GTest::gmock)
 target_compile_definitions(qor_test_support PUBLIC
   QOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  QOR_GAME_DIR="${QOR_GAME_DIR}"
+  QOR_TEST_ASSETS_DIR="${CMAKE_BINARY_DIR}/tests"
   QOR_GAME_BINARY="$<TARGET_FILE:qorvane>")
 
 function(qor_add_test_exe name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE qor_test_support GTest::gtest_main)
-  add_dependencies(${name} qorvane lua_chunks)
+  add_dependencies(${name} qorvane test_assets)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
@@ -64,7 +80,7 @@ if(QOR_FUZZ)
     set(corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name})
     # New inputs go to a scratch folder, never into the seed corpus in the tree.
     set(scratch ${CMAKE_BINARY_DIR}/fuzz-scratch/${name})
-    file(MAKE_DIRECTORY ${scratch} ${corpus})
+    file(MAKE_DIRECTORY ${scratch})
     # A short, fixed run over the seed corpus plus fresh inputs; failures stop CI.
     add_test(NAME ${name}
       COMMAND ${name} -runs=20000 -max_len=4096 -seed=1 ${scratch} ${corpus}

@@ -7,4 +7,7 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$(nproc)"
-exec ./build/release/qorvane "$@"
+# The game reads its assets from its working directory: the copy of Assets/
+# that the build assembled, with the scripts compiled.
+cd build/release/game
+exec ../qorvane "$@"

@@ -7,7 +7,7 @@
 // a clean exit after the frame count.
 TEST(GameEndToEnd, RunsHeadlessAndShutsDownInOrder) {
   qortest::GameRun run =
-      qortest::RunGame(qortest::SourceDir(), {"-automation", "-quitafterframe:120", "-constantframetime:0.016"});
+      qortest::RunGame(qortest::GameDir(), {"-automation", "-quitafterframe:120", "-constantframetime:0.016"});
   EXPECT_EQ(run.exitCode, 0) << run.output;
   ASSERT_FALSE(run.Lines().empty()) << run.output;
   EXPECT_EQ(run.Lines().front(), "Debug console initialized");

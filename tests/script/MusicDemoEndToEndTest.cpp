@@ -79,7 +79,7 @@ TEST(MusicDemoEndToEnd, PulsesFollowTheSongTempo) {
     {
       OneProcessor oneProcessor;
       ASSERT_TRUE(oneProcessor.Applied());
-      run = qortest::RunGame(qortest::SourceDir(), {"-automation", kFrameTimeFlag, "-quitafterframe:" + std::to_string(demo.frames)});
+      run = qortest::RunGame(qortest::GameDir(), {"-automation", kFrameTimeFlag, "-quitafterframe:" + std::to_string(demo.frames)});
     }
     const std::vector<std::string> lines = run.Lines();
     EXPECT_EQ(run.exitCode, 0) << run.output;

@@ -12,7 +12,7 @@ namespace {
 // The start-up list runs a script that prints, waits by frames and by
 // seconds and quits; the shut-down script runs after it.
 TEST(ScriptEndToEnd, ScriptRunsWaitsQuitsAndShutsDown) {
-  GameRun run = RunGame(TestData("script/e2e"), {"-automation", "-constantframetime:0.05", "-quitafterframe:600"});
+  GameRun run = RunGame(TestAssets("script/e2e"), {"-automation", "-constantframetime:0.05", "-quitafterframe:600"});
   EXPECT_EQ(run.exitCode, 0);
   const std::vector<std::string> lines = run.Lines();
   EXPECT_TRUE(ContainsInOrder(lines, {"ScriptManager initialized", "run: started", "run: two frames later",

@@ -51,19 +51,19 @@ inline std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A compiled test chunk from tests/script/data/Assets/Scripts/.
+// A test chunk compiled from tests/script/data/Assets/Scripts/.
 inline std::string CompiledTestScript(const std::string& name) {
-  return ReadFile(TestData("script/data/Assets/Scripts/" + name + ".o"));
+  return ReadFile(TestAssets("script/data/Assets/Scripts/" + name + ".o"));
 }
 
-// The script host as the game loop runs it, with tests/script/data as the
-// asset root: a console, a component manager, the frame timer and an
-// initialised script manager with its modules registered.
+// The script host as the game loop runs it, with tests/script/data, as the
+// build assembled it, as the asset root: a console, a component manager, the
+// frame timer and an initialised script manager with its modules registered.
 class ScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_previousDir = std::filesystem::current_path();
-    EnterAssetRoot(TestData("script/data"));
+    EnterAssetRoot(TestAssets("script/data"));
     console = DebugConsole();
     g_DebugConsole = &console;
     ComponentManager::DeleteInstance();

@@ -275,7 +275,7 @@ TEST_F(ScriptManagerTest, CallGlobalWithoutAStateFailsQuietly) {
 
 // The game's own start-up list defines the globals the console commands call.
 TEST_F(ScriptManagerTest, GameScriptsBootAndAnswerTheConsoleCommands) {
-  EnterAssetRoot(SourceDir());
+  EnterAssetRoot(GameDir());
   EXPECT_TRUE(manager->LoadStartupScripts("Assets\\Scripts\\ScriptConfig.xml"));
   std::vector<std::string> boot = TakeLines();
   EXPECT_THAT(boot, ElementsAreArray({StartsWith("Qorvane")}));
