@@ -2,8 +2,7 @@
 
 #include "platform/gfx/Mesh.h"
 #include "platform/gfx/VertexFormats.h"
-
-#include <glm/geometric.hpp>
+#include "platform/math/Vector.h"
 
 #include <cmath>
 #include <cstring>
@@ -60,7 +59,7 @@ void ComputeFaceNormal(MeshFace& face, const std::vector<Vec3>& positions) {
     }
   }
   const Vec3& a = positions[face.indices[0]];
-  face.normal = glm::cross(positions[face.indices[1]] - a, positions[face.indices[2]] - a);
+  face.normal = platform::math::Vec3Cross(positions[face.indices[1]] - a, positions[face.indices[2]] - a);
 }
 
 int BuildSphereGeometry(float radius, uint16_t rings, uint16_t segments, SphereGeometry& out) {
@@ -107,10 +106,7 @@ int BuildSphereGeometry(float radius, uint16_t rings, uint16_t segments, SphereG
     ComputeFaceNormal(f, out.positions);
     for (uint16_t index : f.indices) out.normals[index] += f.normal;
   }
-  for (Vec3& n : out.normals) {
-    const float length = glm::length(n);
-    n = length > 0.0f ? n / length : Vec3(0.0f);
-  }
+  for (Vec3& n : out.normals) n = platform::math::Vec3Normalize(n);
   return kPrimitiveOk;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/VertexFormats.h"
 #include "platform/gfx/null/NullDevice.h"
+#include "platform/math/Vector.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +34,12 @@ TEST(SphereGeometry, TheGamesSphere) {
   ExpectNear(sphere.positions[1], {0.0f, 2.0f * std::cos(0.628f), -2.0f * std::sin(0.628f)}, "ring 1");
   ExpectNear(sphere.positions[3], {-2.0f * std::sin(0.628f) * std::sin(1.57f), 2.0f * std::cos(0.628f),
                                    -2.0f * std::sin(0.628f) * std::cos(1.57f)}, "ring 1 segment 2");
-  for (const Vec3& normal : sphere.normals) EXPECT_NEAR(glm::length(normal), 1.0f, 1e-5f);
+  for (const Vec3& normal : sphere.normals) EXPECT_NEAR(platform::math::Vec3Length(normal), 1.0f, 1e-5f);
   // Every face is wound so that its normal points out of the sphere.
   for (const MeshFace& face : sphere.faces) {
     Vec3 centre = (sphere.positions[face.indices[0]] + sphere.positions[face.indices[1]] +
                    sphere.positions[face.indices[2]]) / 3.0f;
-    EXPECT_GT(glm::dot(face.normal, centre), 0.0f);
+    EXPECT_GT(platform::math::Vec3Dot(face.normal, centre), 0.0f);
   }
 }
 
