@@ -2,6 +2,7 @@
 #include "platform/math/Matrix.h"
 #include "platform/math/Plane.h"
 #include "platform/math/Vector.h"
+#include "support/MathExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,8 @@ namespace {
 using namespace platform::math;
 
 constexpr float kHalfPi = std::numbers::pi_v<float> / 2;
-constexpr float kEps = 1e-5f;
-
-void ExpectNear(const Vec3& expected, const Vec3& actual, float eps = kEps) {
-  EXPECT_NEAR(expected.x, actual.x, eps);
-  EXPECT_NEAR(expected.y, actual.y, eps);
-  EXPECT_NEAR(expected.z, actual.z, eps);
-}
-
-void ExpectNear(const Mat4& expected, const Mat4& actual, float eps = kEps) {
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_NEAR(expected(r, c), actual(r, c), eps) << "row " << r << " col " << c;
-}
+using mathexpect::ExpectNear;
+using mathexpect::kEps;
 
 TEST(MatrixTest, StorageIsRowMajorWithTranslationInLastRow) {
   Mat4 t = MatrixTranslation(5, 6, 7);
