@@ -77,7 +77,9 @@ class FirstPersonCamera : public BaseCamera {
   const math::Vec3& GetVelocity() const { return m_velocity; }
 
  private:
-  enum Move { kForward, kBackward, kLeft, kRight, kUp, kDown, kMoveCount };
+  // The movements, as indices of m_moveHeld.
+  static constexpr int kForward = 0, kBackward = 1, kLeft = 2, kRight = 3, kUp = 4, kDown = 5;
+  static constexpr int kMoveCount = 6;
   static int MoveForKey(int32_t key);
   void OnKey(int32_t key, bool down);
   void OnMouse(const AppMessage& message);
