@@ -261,7 +261,8 @@ Mat4 Camera::GetView(bool withEffects) {
   Vec3 f = platform::math::Vec3Normalize(GetViewVector());
   if (f == Vec3(0.0f)) return m_active->GetViewMatrix();  // no direction to roll about
   Mat4 rollAboutView = platform::math::MatrixRotationAxis(f, m_roll);
-  Vec3 up = platform::math::Vec3Normalize(platform::math::Vec3TransformNormal(platform::app::ViewUpFor(f), rollAboutView));
+  Vec3 rolledUp = platform::math::Vec3TransformNormal(platform::app::ViewUpFor(f), rollAboutView);
+  Vec3 up = platform::math::Vec3Normalize(rolledUp);
   Vec3 r = platform::math::Vec3Normalize(platform::math::Vec3Cross(f, up));
   Vec3 u = platform::math::Vec3Normalize(platform::math::Vec3Cross(r, f));
   Mat4 basis(f.x, f.y, f.z, 0.0f,
