@@ -16,6 +16,17 @@ struct ComponentHookData {
   virtual ~ComponentHookData() = default;
 };
 
+// Names one component for as long as it lives: its id and the generation
+// the component manager stamped on it when it took the component. No two
+// components ever get the same generation, so a handle to a freed component
+// matches no later one, even one made at the same address or given the same
+// id. Generation 0 names nothing.
+struct ComponentHandle {
+  uint32_t id = 0;
+  uint32_t generation = 0;
+  bool operator==(const ComponentHandle&) const = default;
+};
+
 // Beat and per-frame hooks: fn(value, component, data).
 using ComponentHook = void (*)(float value, Component* component, ComponentHookData* data);
 
@@ -36,6 +47,9 @@ class Component {
   virtual bool Load(std::string name) { return false; }
 
   uint32_t GetID() const { return m_id; }
+  // 0 until the component manager takes the component.
+  uint32_t GetGeneration() const { return m_generation; }
+  ComponentHandle GetHandle() const { return {m_id, m_generation}; }
   Composite* GetOwner() const { return m_owner; }
   void SetOwner(Composite* owner) { m_owner = owner; }
 
@@ -61,4 +75,7 @@ class Component {
   std::unique_ptr<ComponentHookData> m_functionData;
   Composite* m_owner = nullptr;
   uint32_t m_id = 0;
+  uint32_t m_generation = 0;
+
+  friend class ComponentManager;  // stamps the generation
 };

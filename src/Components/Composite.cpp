@@ -12,7 +12,7 @@ namespace {
 // added to it); only a live composite is touched.
 Composite* LiveComposite(Composite* owner) {
   ComponentManager* manager = ComponentManager::GetInstance();
-  return owner && manager->IsAlive(owner) ? owner : nullptr;
+  return owner && manager->Holds(owner) ? owner : nullptr;
 }
 
 }  // namespace

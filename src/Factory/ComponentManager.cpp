@@ -6,6 +6,13 @@
 
 namespace {
 ComponentManager* g_componentManager = nullptr;
+// Not reset with a manager: handles from an earlier manager never match.
+uint32_t g_lastGeneration = 0;
+}  // namespace
+
+uint32_t ComponentManager::NewGeneration() {
+  if (++g_lastGeneration == 0) ++g_lastGeneration;
+  return g_lastGeneration;
 }
 
 ComponentManager* ComponentManager::GetInstance() {
@@ -34,7 +41,7 @@ void ComponentManager::Init(std::unique_ptr<ComponentFactory> factory) {
 Component* ComponentManager::Register(std::unique_ptr<Component> component, uint32_t id) {
   QOR_CHECK(m_components.find(id) == m_components.end(), "Factory\\ComponentManager");
   Component* raw = component.get();
-  m_allocated.insert(raw);
+  if (raw->m_generation == 0) Track(raw);  // not yet taken by a load
   m_components.emplace(id, std::move(component));
   ++m_createdCount;
   ++m_liveCount;
@@ -44,9 +51,8 @@ Component* ComponentManager::Register(std::unique_ptr<Component> component, uint
 // A component that never got registered is freed at once; its reserved id is
 // handed back unless a component made during its load took a later one.
 void ComponentManager::ReleaseUnregistered(std::unique_ptr<Component> component, uint32_t reservedId) {
-  const Component* raw = component.get();
+  Untrack(component.get());
   component.reset();
-  m_allocated.erase(raw);
   if (m_nextFreeIndex == reservedId + 1) m_nextFreeIndex = reservedId;
 }
 
@@ -78,12 +84,11 @@ Component* ComponentManager::CreateAndLoad(ComponentType type, Composite* owner,
   std::unique_ptr<Component> component = m_factory->Create(type, owner, id);
   if (!component) return nullptr;
   ++m_nextFreeIndex;
-  m_allocated.insert(component.get());
+  Track(component.get());
   if (!load(*component)) {
     ReleaseUnregistered(std::move(component), id);
     return nullptr;
   }
-  m_allocated.erase(component.get());
   return Register(std::move(component), id);
 }
 
@@ -102,7 +107,7 @@ void ComponentManager::DestroyComponent(uint32_t id) {
   m_components.erase(found);
   --m_liveCount;
   Composite* owner = component->GetOwner();
-  if (owner && IsAlive(owner) && owner->GetType() == CT_COMPOSITE && owner->GetComponent(component->GetType()) == component.get()) {
+  if (owner && Holds(owner) && owner->GetType() == CT_COMPOSITE && owner->GetComponent(component->GetType()) == component.get()) {
     owner->RemoveComponent(component->GetType());
   }
   m_pending.push_back(std::move(component));
@@ -118,9 +123,8 @@ void ComponentManager::FlushPendingDeletes() {
   while (!m_pending.empty()) {
     std::unique_ptr<Component> component = std::move(m_pending.front());
     m_pending.pop_front();
-    const Component* raw = component.get();
+    Untrack(component.get());
     component.reset();
-    m_allocated.erase(raw);
   }
 }
 
@@ -139,7 +143,29 @@ std::vector<std::string> ComponentManager::Dump() const {
   return lines;
 }
 
-bool ComponentManager::IsAlive(const void* object) const { return object && m_allocated.count(object) > 0; }
+// A component is stamped with its generation when the manager takes it, so
+// it can be named by handle from then on, also while it loads.
+void ComponentManager::Track(Component* component) {
+  component->m_generation = NewGeneration();
+  m_allocated.insert(component);
+  m_byGeneration.emplace(component->m_generation, component);
+}
+
+// Called before the component is deleted: its memory is not read after.
+void ComponentManager::Untrack(const Component* component) {
+  m_byGeneration.erase(component->m_generation);
+  m_allocated.erase(component);
+}
+
+Component* ComponentManager::Find(ComponentHandle handle) const {
+  auto found = m_byGeneration.find(handle.generation);
+  if (found == m_byGeneration.end() || found->second->GetID() != handle.id) return nullptr;
+  return found->second;
+}
+
+bool ComponentManager::Holds(const Component* component) const {
+  return component && m_allocated.count(component) > 0;
+}
 
 Component* ComponentManager::FindComponent(uint32_t id) const {
   auto found = m_components.find(id);

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -36,11 +37,23 @@ class ComponentManager {
   // "ID: <id> TYPE: <name>" per registered component, in id order.
   std::vector<std::string> Dump() const;
 
-  // True while the object is a component this manager made and has not yet
-  // freed (registered or waiting for the flush). Script values are checked
+  // The component the handle names while this manager holds it (registered,
+  // queued for the flush, or loading); null once it is freed, and for a
+  // handle no component of this manager ever had. Script values are checked
   // with this before use.
-  bool IsAlive(const void* object) const;
+  Component* Find(ComponentHandle handle) const;
+  bool IsAlive(ComponentHandle handle) const { return Find(handle) != nullptr; }
+  // True while the address is a component this manager made and has not yet
+  // freed. Only for the engine's own pointers: it can't tell a freed
+  // component from a later one at the same address, as a handle can.
+  bool Holds(const Component* component) const;
+  // The registered component with this id (not one queued for the flush).
   Component* FindComponent(uint32_t id) const;
+
+  // The next generation of the one process-wide sequence that components
+  // and the script objects of the binding kit take theirs from; never 0 and
+  // never given twice (until 2^32 objects have been made).
+  static uint32_t NewGeneration();
 
   uint32_t GetCreatedCount() const { return m_createdCount; }
   uint32_t GetLiveCount() const { return m_liveCount; }
@@ -52,11 +65,15 @@ class ComponentManager {
   Component* CreateAndLoad(ComponentType type, Composite* owner, LoadFn load);
   Component* Register(std::unique_ptr<Component> component, uint32_t id);
   void ReleaseUnregistered(std::unique_ptr<Component> component, uint32_t reservedId);
+  void Track(Component* component);
+  void Untrack(const Component* component);
 
   std::unique_ptr<ComponentFactory> m_factory;
   std::map<uint32_t, std::unique_ptr<Component>> m_components;
   std::deque<std::unique_ptr<Component>> m_pending;
-  std::unordered_set<const void*> m_allocated;
+  // Every component made and not yet freed: by address and by generation.
+  std::unordered_set<const Component*> m_allocated;
+  std::unordered_map<uint32_t, Component*> m_byGeneration;
   uint32_t m_nextFreeIndex = 0;
   uint32_t m_createdCount = 0;
   uint32_t m_liveCount = 0;

@@ -7,10 +7,6 @@
 
 namespace {
 
-// What every wait yields, so that a slice that ends in a wait can be told
-// from one that ends in a plain coroutine.yield.
-char g_waitToken;
-
 const char* const kRunErrorPrefix = "Error running script - ";
 
 }  // namespace
@@ -22,12 +18,14 @@ CScript::~CScript() {
 int CScript::Init(const ArgList* record) {
   const auto* scriptRecord = dynamic_cast<const CScriptArgList*>(record);
   if (m_thread || !m_manager || !scriptRecord) return 1;
-  m_thread = m_manager->CreateScriptThread(this, &m_threadRef);
-  if (!m_thread) return 1;
-
   std::string error;
+  m_thread = m_manager->CreateScriptThread(this, &m_threadRef, error);
+  if (!m_thread) {
+    if (!error.empty()) ConsolePrint("Error starting script - " + NamingScript(scriptRecord->path, error));
+    return 1;
+  }
   if (LoadChunk(m_thread, scriptRecord->path, error) != ChunkLoad::Loaded) {
-    ConsolePrint("Error opening script - " + error);
+    ConsolePrint("Error opening script - " + NamingScript(scriptRecord->path, error));
     return 1;
   }
   m_path = scriptRecord->path;
@@ -54,14 +52,14 @@ void CScript::OnBeat(float) {
   }
 }
 
+// The entry sits in the registry, keyed by the thread itself, out of the
+// scripts' reach (their globals and environments don't lead there). It is
+// still trusted only when it names a live script that runs this thread.
 CScript* CScript::ForThread(lua_State* thread) {
-  lua_pushlightuserdata(thread, thread);
-  lua_rawget(thread, LUA_GLOBALSINDEX);
-  void* pointer = script::ArgPointer(thread, -1);
+  lua_pushthread(thread);
+  lua_rawget(thread, LUA_REGISTRYINDEX);
+  CScript* found = script::ArgComponent<CScript>(thread, -1, CT_SCRIPT);
   lua_pop(thread, 1);
-  // The entry lives in a table scripts can write to: trust it only when it
-  // names a live script component that really runs this thread.
-  CScript* found = script::LiveComponent<CScript>(pointer, CT_SCRIPT);
   return found && found->m_registered && found->m_thread == thread ? found : nullptr;
 }
 
@@ -87,18 +85,26 @@ int CScript::WaitForPulse(lua_State* thread) {
 // raises "attempt to yield across metamethod/C-call boundary" in the script
 // instead. When the script catches that error the wait is left armed without
 // a yield; such a wait is reported here or when the slice ends, and never
-// resumes anything.
+// resumes anything. A wait yields no values: whoever resumed the thread
+// (another script's coroutine.resume, too) receives none.
 int CScript::YieldForWait(lua_State* thread) {
   ReportUnyieldedWait();
   m_waitYielding = true;
-  lua_pushlightuserdata(thread, &g_waitToken);
-  return lua_yield(thread, 1);
+  const int result = lua_yield(thread, 0);
+  // Past lua_yield the yield is certain: the slice ends in this wait.
+  m_waitYielding = false;
+  m_yieldedInWait = true;
+  return result;
 }
 
 void CScript::ReportUnyieldedWait() {
   if (!m_waitYielding) return;
   m_waitYielding = false;
   ConsolePrint(kRunErrorPrefix + m_path + ": attempt to yield across metamethod/C-call boundary");
+}
+
+std::string CScript::NamingScript(const std::string& path, const std::string& message) {
+  return message.find(path) == std::string::npos ? path + ": " + message : message;
 }
 
 void CScript::Attach(ScriptManager* manager) {
@@ -129,24 +135,22 @@ void CScript::Resume() {
   if (!CanResume()) return;
   m_started = true;
   m_waitYielding = false;
+  m_yieldedInWait = false;
   EndSlice(lua_resume(m_thread, 0));
-}
-
-bool CScript::EndedInWait() const {
-  return lua_gettop(m_thread) == 1 && script::ArgPointer(m_thread, 1) == &g_waitToken;
 }
 
 // A slice that ends in a wait leaves the mode the wait armed. Any other end
 // (the chunk returned, raised an error or yielded by itself) leaves the
-// script idle for good.
+// script idle for good. Error lines name the script when the message
+// doesn't (a C function's error, an error object that is no string).
 void CScript::EndSlice(int status) {
-  if (status == LUA_YIELD && EndedInWait()) {
+  if (status == LUA_YIELD && m_yieldedInWait) {
     m_waitYielding = false;
   } else {
     if (status == 0 || status == LUA_YIELD) {
       ReportUnyieldedWait();
     } else {
-      ConsolePrint(kRunErrorPrefix + ErrorText(m_thread, -1));
+      ConsolePrint(kRunErrorPrefix + NamingScript(m_path, ErrorText(m_thread, -1)));
     }
     m_waitYielding = false;
     m_waitMode = WAIT_NONE;

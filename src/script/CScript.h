@@ -41,7 +41,7 @@ class CScript : public Component {
   void OnBeat(float value) override;
 
   // The live, registered script whose thread is `thread`, found through the
-  // globals entry its Init made; null for any other thread.
+  // registry entry its Init made; null for any other thread.
   static CScript* ForThread(lua_State* thread);
 
   // The QorScript waits: arm the wait, then yield this script's thread.
@@ -69,9 +69,10 @@ class CScript : public Component {
   int YieldForWait(lua_State* thread);
   void Resume();
   bool CanResume() const;
-  bool EndedInWait() const;
   void EndSlice(int status);
   void ReportUnyieldedWait();
+  // The message, led by the script's path unless it names the script.
+  static std::string NamingScript(const std::string& path, const std::string& message);
 
   ScriptManager* m_manager = nullptr;
   lua_State* m_thread = nullptr;
@@ -84,4 +85,5 @@ class CScript : public Component {
   bool m_pulse = false;
   bool m_started = false;     // the first resume has happened
   bool m_waitYielding = false;  // a wait asked to yield and hasn't yet
+  bool m_yieldedInWait = false;  // this slice is ending in a wait's yield
 };

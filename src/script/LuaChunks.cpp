@@ -1,9 +1,9 @@
 #include "script/LuaChunks.h"
 
 #include "platform/sys/AssetPath.h"
-#include "script/Bindings.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -44,8 +44,19 @@ ChunkLoad LoadChunk(lua_State* L, const std::string& path, std::string& error) {
   return ChunkLoad::Loaded;
 }
 
+// Reads without a Lua allocation (a number is formatted here, not converted
+// by Lua), so it is safe outside protected mode, right after an error.
 std::string ErrorText(lua_State* L, int index) {
-  std::string text;
-  if (script::ValueText(L, index, text)) return text;
-  return std::string("(error object is a ") + luaL_typename(L, index) + " value)";
+  const int type = lua_type(L, index);
+  if (type == LUA_TSTRING) {
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    return std::string(text, length);
+  }
+  if (type == LUA_TNUMBER) {
+    char text[LUAI_MAXNUMBER2STR];
+    std::snprintf(text, sizeof(text), LUA_NUMBER_FMT, lua_tonumber(L, index));
+    return text;
+  }
+  return std::string("(error object is a ") + lua_typename(L, type) + " value)";
 }

@@ -21,8 +21,11 @@ AudioManager* Audio() { return AudioManager::GetInstance(); }
 // ---- step-list slots ----
 
 // The three slots that getSteps and getStepsSoonerThan fill and getStepData
-// empties; slot n holds steps of the current song's step list n.
-using StepSlot = std::deque<StepEntry>;
+// empties; slot n holds steps of the current song's step list n. getSteps
+// hands the slot to scripts as an object.
+struct StepSlot : script::ScriptObject {
+  std::deque<StepEntry> steps;
+};
 std::array<StepSlot, 3> g_stepSlots;
 
 // The slot an argument names; null for any other number.
@@ -37,7 +40,7 @@ StepSlot* ArgSlot(lua_State* L, int index, int32_t* slotNumber) {
 // compared with: 256 reads as 0 and -1 as 255.
 uint8_t ArgStepValue(lua_State* L, int index) { return static_cast<uint8_t>(script::ArgInt(L, index)); }
 
-void FillSlot(StepSlot& slot, const std::vector<StepEntry>& steps) { slot.assign(steps.begin(), steps.end()); }
+void FillSlot(StepSlot& slot, const std::vector<StepEntry>& steps) { slot.steps.assign(steps.begin(), steps.end()); }
 
 // ---- songs ----
 
@@ -138,10 +141,10 @@ int GetSteps(lua_State* L) {
     return 2;
   }
   FillSlot(*slot, Songs()->GetSteps(id, ArgStepValue(L, 2), ArgStepValue(L, 3)));
-  script::PushNumber(L, static_cast<double>(slot->size()));
-  // The slot's address, for scripts that keep it as a handle; no binding
-  // reads it, and the live-object check refuses it as a component.
-  lua_pushlightuserdata(L, slot);
+  script::PushNumber(L, static_cast<double>(slot->steps.size()));
+  // For scripts that keep the slot; no binding reads it, and it is no
+  // component to any binding that takes one.
+  script::PushObject(L, slot);
   return 2;
 }
 
@@ -153,7 +156,7 @@ int GetStepsSoonerThan(lua_State* L) {
     return 1;
   }
   FillSlot(*slot, Songs()->GetStepsSoonerThan(id, script::ArgFloat(L, 2), ArgStepValue(L, 3), ArgStepValue(L, 4)));
-  script::PushNumber(L, static_cast<double>(slot->size()));
+  script::PushNumber(L, static_cast<double>(slot->steps.size()));
   return 1;
 }
 
@@ -162,9 +165,9 @@ int GetStepData(lua_State* L) {
   int32_t id = 0;
   StepSlot* slot = ArgSlot(L, 1, &id);
   StepEntry entry;
-  if (slot && !slot->empty()) {
-    entry = slot->front();
-    slot->pop_front();
+  if (slot && !slot->steps.empty()) {
+    entry = slot->steps.front();
+    slot->steps.pop_front();
   }
   script::PushNumber(L, entry.time);
   script::PushNumber(L, entry.value);

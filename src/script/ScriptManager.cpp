@@ -3,6 +3,7 @@
 #include "Factory/ComponentManager.h"
 #include "core/DebugConsole.h"
 #include "core/XmlCache.h"
+#include "script/Bindings.h"
 #include "script/CScript.h"
 #include "script/LuaChunks.h"
 
@@ -38,27 +39,44 @@ int ScriptManager::Init() {
   RegisterModuleForType(CT_SCRIPT, this);
   m_initialized = true;
   m_state = luaL_newstate();
-  if (!m_state) {
+  std::string error;
+  if (!m_state || !script::RunProtected(m_state, [](lua_State* L) { luaL_openlibs(L); }, error)) {
+    if (m_state) lua_close(m_state);
+    m_state = nullptr;
     m_initialized = false;
     return 1;
   }
-  luaL_openlibs(m_state);
   return 0;
 }
 
+// The table is also a global and in package.loaded; the reference keeps the
+// main stack from growing with every module. Each function goes in behind
+// the binding kit's exception guard.
 void ScriptManager::RegisterModule(std::string name, const luaL_Reg* functions) {
   if (!m_initialized || !m_state || !functions) return;
-  luaL_register(m_state, name.c_str(), functions);
-  // The table is also a global and in package.loaded; the reference keeps the
-  // main stack from growing with every module.
-  m_moduleRefs.push_back(luaL_ref(m_state, LUA_REGISTRYINDEX));
+  static const luaL_Reg kNone[] = {{nullptr, nullptr}};
+  int ref = LUA_NOREF;
+  std::string error;
+  const bool registered = script::RunProtected(m_state, [&](lua_State* L) {
+    luaL_register(L, name.c_str(), kNone);
+    script::SetGuardedFunctions(L, name.c_str(), functions);
+    ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  }, error);
+  if (registered) {
+    m_moduleRefs.push_back(ref);
+  } else {
+    ConsolePrint("Error registering script module " + name + " - " + error);
+  }
 }
 
 bool ScriptManager::LoadStartupScripts(std::string configFile) {
   TiXmlElement* root = nullptr;
   if (GetXmlRoot(configFile, &root) != XML_OK || !root) return true;
   const char* type = root->Attribute("type");
-  if (!type || std::string(type) != "SCRIPT") return false;
+  if (!type || std::string(type) != "SCRIPT") {
+    ConsolePrint("Script list " + configFile + " is not of type \"SCRIPT\"; no script started");
+    return false;
+  }
   for (TiXmlElement* entry = root->FirstChildElement("script"); entry; entry = entry->NextSiblingElement("script")) {
     const char* text = entry->GetText();
     StartScript(kScriptFolder + std::string(text ? text : "") + kScriptExtension);
@@ -128,22 +146,47 @@ void ScriptManager::DestroyComponent(Component* component) {
   ComponentManager::GetInstance()->DestroyComponent(component);
 }
 
-lua_State* ScriptManager::CreateScriptThread(CScript* script, int* threadRef) {
+// Making a thread can run a collection step, and with it a __gc metamethod
+// that raises, or run out of memory: all of it runs in protected mode, and a
+// failure gives null and the reason.
+lua_State* ScriptManager::CreateScriptThread(CScript* script, int* threadRef, std::string& error) {
+  error.clear();
   if (!m_state) return nullptr;
-  lua_State* thread = lua_newthread(m_state);
-  *threadRef = luaL_ref(m_state, LUA_REGISTRYINDEX);
-  lua_pushlightuserdata(m_state, thread);
-  lua_pushlightuserdata(m_state, static_cast<Component*>(script));
-  lua_rawset(m_state, LUA_GLOBALSINDEX);
+  lua_State* thread = nullptr;
+  int ref = LUA_NOREF;
+  const bool made = script::RunProtected(m_state, [&](lua_State* L) {
+    lua_State* newThread = lua_newthread(L);
+    lua_pushvalue(L, -1);
+    ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    script::PushComponent(L, script);
+    lua_rawset(L, LUA_REGISTRYINDEX);  // registry[thread] = the script's handle
+    thread = newThread;
+  }, error);
+  if (!made) {
+    ReleaseThread(ref);
+    return nullptr;
+  }
+  *threadRef = ref;
   return thread;
 }
 
 void ScriptManager::ReleaseScriptThread(CScript* script) {
-  if (!m_state || !script->GetThread()) return;
-  lua_pushlightuserdata(m_state, script->GetThread());
-  lua_pushnil(m_state);
-  lua_rawset(m_state, LUA_GLOBALSINDEX);
-  luaL_unref(m_state, LUA_REGISTRYINDEX, script->GetThreadRef());
+  if (script->GetThread()) ReleaseThread(script->GetThreadRef());
+}
+
+// Drops the thread's reference and its registry entry. The entry exists
+// already, so clearing it needs no memory; the reference's slot may.
+void ScriptManager::ReleaseThread(int threadRef) {
+  if (!m_state || threadRef == LUA_NOREF || threadRef == LUA_REFNIL) return;
+  std::string error;
+  script::RunProtected(m_state, [&](lua_State* L) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, threadRef);
+    if (lua_isthread(L, -1)) {
+      lua_pushnil(L);
+      lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    luaL_unref(L, LUA_REGISTRYINDEX, threadRef);
+  }, error);
 }
 
 void ScriptManager::Shutdown() {
@@ -163,17 +206,23 @@ void ScriptManager::Shutdown() {
 // The shut-down script runs on a thread of its own that belongs to no script
 // component, so its waits return at once and it runs to its end in one call.
 // A missing file is normal; a failing one is reported.
+// Its thread is made in protected mode and held by a reference until the
+// state closes; loading and running it are protected calls of their own.
 void ScriptManager::RunShutdownScript() {
-  const int top = lua_gettop(m_state);
-  lua_State* thread = lua_newthread(m_state);
+  lua_State* thread = nullptr;
   std::string error;
-  ChunkLoad load = LoadChunk(thread, kShutdownScript + std::string(kScriptExtension), error);
+  const bool made = script::RunProtected(m_state, [&](lua_State* L) {
+    lua_State* newThread = lua_newthread(L);
+    luaL_ref(L, LUA_REGISTRYINDEX);
+    thread = newThread;
+  }, error);
+  ChunkLoad load = made ? LoadChunk(thread, kShutdownScript + std::string(kScriptExtension), error) : ChunkLoad::Failed;
   if (load == ChunkLoad::Loaded && lua_pcall(thread, 0, LUA_MULTRET, 0) != 0) {
     error = ErrorText(thread, -1);
     load = ChunkLoad::Failed;
   }
   if (load == ChunkLoad::Failed) ConsolePrint("Error running shutdown script - " + error);
-  lua_settop(m_state, top);
+  if (thread) lua_settop(thread, 0);
 }
 
 // The threads go with the state: the scripts forget theirs first.
@@ -189,18 +238,18 @@ bool ScriptManager::CallGlobal(const std::string& name, const std::vector<std::s
                                std::string& errorMessage) {
   errorMessage.clear();
   if (!m_state) return false;
-  const int top = lua_gettop(m_state);
-  if (stringArgs.size() > LUAI_MAXCSTACK || !lua_checkstack(m_state, static_cast<int>(stringArgs.size()) + 1)) {
+  if (stringArgs.size() > LUAI_MAXCSTACK) {
     errorMessage = "too many arguments for " + name;
     return false;
   }
-  // A raw read: a metamethod on the globals table must not raise an error
-  // outside the protected call.
-  lua_pushlstring(m_state, name.data(), name.size());
-  lua_rawget(m_state, LUA_GLOBALSINDEX);
-  for (const std::string& arg : stringArgs) lua_pushlstring(m_state, arg.data(), arg.size());
-  const bool ok = lua_pcall(m_state, static_cast<int>(stringArgs.size()), 0, 0) == 0;
-  if (!ok) errorMessage = ErrorText(m_state, -1);
-  lua_settop(m_state, top);
-  return ok;
+  // The pushes run in protected mode too: each may need memory or run a
+  // collection step. A raw read, as before: the globals' metamethods stay out.
+  const int count = static_cast<int>(stringArgs.size());
+  return script::RunProtected(m_state, [&](lua_State* L) {
+    luaL_checkstack(L, count + 1, "too many arguments");
+    lua_pushlstring(L, name.data(), name.size());
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    for (const std::string& arg : stringArgs) lua_pushlstring(L, arg.data(), arg.size());
+    lua_call(L, count, 0);
+  }, errorMessage);
 }

@@ -15,7 +15,10 @@ inline constexpr const char* kScriptExtension = ".o";
 // The script module: owns the game's one Lua state, holds the script modules
 // as global tables, starts the start-up scripts as script components and
 // steps them every frame and every beat. Threads and module tables are held
-// by registry references, never left on the main stack. Main thread only.
+// by registry references, never left on the main stack. Every call into Lua
+// on the main state runs in protected mode, so an error there (out of
+// memory, a raising __gc metamethod) fails one step, never the game. Main
+// thread only.
 class ScriptManager : public AbstractModule {
  public:
   static ScriptManager* GetInstance();
@@ -58,13 +61,15 @@ class ScriptManager : public AbstractModule {
   // it was.
   bool CallGlobal(const std::string& name, const std::vector<std::string>& stringArgs, std::string& errorMessage);
 
-  // A new thread for a script: held by a registry reference, with a globals
-  // entry mapping the thread to the script. Null without a state.
-  lua_State* CreateScriptThread(CScript* script, int* threadRef);
+  // A new thread for a script: held by a registry reference, with a
+  // registry entry mapping the thread to the script's handle. Null without a
+  // state, and null with the reason when Lua raised an error meanwhile.
+  lua_State* CreateScriptThread(CScript* script, int* threadRef, std::string& error);
 
  private:
   ScriptManager() : AbstractModule(MODULE_SCRIPT) {}
   void ReleaseScriptThread(CScript* script);
+  void ReleaseThread(int threadRef);
   void RunShutdownScript();
   void CloseState();
 

@@ -40,7 +40,7 @@ TEST_F(ComponentManagerTest, AddComponentMovesAChildBetweenComposites) {
   // Destroying the first composite must not reach the moved child.
   manager()->DestroyComponent(first);
   manager()->FlushPendingDeletes();
-  EXPECT_TRUE(manager()->IsAlive(child));
+  EXPECT_TRUE(manager()->IsAlive(child->GetHandle()));
 }
 
 TEST_F(ComponentManagerTest, DisplacedChildLosesItsOwner) {
@@ -48,13 +48,14 @@ TEST_F(ComponentManagerTest, DisplacedChildLosesItsOwner) {
   CAllegianceArgList record;
   Component* old = manager()->CreateComponent(&record);
   Component* replacement = manager()->CreateComponent(&record);
+  const ComponentHandle replacementHandle = replacement->GetHandle();
   object->AddComponent(old);
   object->AddComponent(replacement);
   EXPECT_EQ(old->GetOwner(), nullptr);
   manager()->DestroyComponent(object);
   manager()->FlushPendingDeletes();
-  EXPECT_TRUE(manager()->IsAlive(old));
-  EXPECT_FALSE(manager()->IsAlive(replacement));
+  EXPECT_TRUE(manager()->IsAlive(old->GetHandle()));
+  EXPECT_FALSE(manager()->IsAlive(replacementHandle));
   manager()->DestroyComponent(old);  // its owner is gone; the request must not touch it
   manager()->FlushPendingDeletes();
   EXPECT_EQ(manager()->GetLiveCount(), 0u);

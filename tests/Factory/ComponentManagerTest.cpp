@@ -45,14 +45,15 @@ TEST_F(ComponentManagerTest, CreationByRecordWritesTheIdAndLeavesInitToTheCaller
 
 TEST_F(ComponentManagerTest, DestroyedComponentStaysUsableUntilTheFlush) {
   Composite* object = MakeComposite();
+  const ComponentHandle handle = object->GetHandle();
   manager()->DestroyComponent(object);
   manager()->DestroyComponent(object);  // a second request is ignored
   EXPECT_TRUE(manager()->Dump().empty());
-  EXPECT_TRUE(manager()->IsAlive(object));
+  EXPECT_TRUE(manager()->IsAlive(handle));
   EXPECT_EQ(object->GetType(), CT_COMPOSITE);  // still valid memory (ASan checks)
   EXPECT_EQ(manager()->GetPendingCount(), 1u);
   manager()->FlushPendingDeletes();
-  EXPECT_FALSE(manager()->IsAlive(object));
+  EXPECT_FALSE(manager()->IsAlive(handle));
   EXPECT_EQ(manager()->GetLiveCount(), 0u);
 }
 
@@ -61,13 +62,14 @@ TEST_F(ComponentManagerTest, CompositeChildrenGoInTheSameFlush) {
   Composite* object = MakeComposite();
   Component* graphics = manager()->CreateComponent(CT_GRAPHICS, object);
   Component* text = manager()->CreateComponent(CT_TEXT, object);
+  const ComponentHandle graphicsHandle = graphics->GetHandle();
   object->AddComponent(graphics);
   object->AddComponent(text);
   manager()->DestroyComponent(object);
   manager()->FlushPendingDeletes();
   EXPECT_EQ(manager()->GetPendingCount(), 0u);
   EXPECT_EQ(manager()->GetLiveCount(), 0u);
-  EXPECT_FALSE(manager()->IsAlive(graphics));
+  EXPECT_FALSE(manager()->IsAlive(graphicsHandle));
   EXPECT_EQ(log, (std::vector<std::string>{"~4", "~7"}));
 }
 

@@ -117,7 +117,10 @@ TEST_F(CScriptTest, SliceEndsTable) {
       {"NoWait", {"ran to the end"}, {}},
       {"PlainYield", {}, {}},
       {"ErrorAfterWait", {}, {RunError("late failure")}},
-      {"WaitInMetamethod", {RunError(kBoundary)}, {}},
+      // Errors raised by C functions, and error objects that are no strings,
+      // carry no position: the line names the script itself.
+      {"WaitInMetamethod", {RunError(" - Assets\\Scripts\\WaitInMetamethod.o: " + kBoundary)}, {}},
+      {"TableError", {RunError(" - Assets\\Scripts\\TableError.o: (error object is a table value)")}, {}},
       {"WaitInPcall", {"pcall: false " + kBoundary, RunError("WaitInPcall.o: " + kBoundary)}, {}},
       {"WaitInPcallThenYield", {RunError("WaitInPcallThenYield.o: " + kBoundary)}, {}},
       {"WaitInPcallThenWait", {RunError("WaitInPcallThenWait.o: " + kBoundary)}, {"resumed by the second wait"}},
@@ -138,18 +141,43 @@ TEST_F(CScriptTest, SliceEndsTable) {
   }
 }
 
-// A thread whose globals entry a script rewrites can't make the waits write
-// through some other pointer.
+// The map from threads to scripts is out of the scripts' reach: however a
+// script rewrites its globals, its waits still wait.
+TEST_F(CScriptTest, WaitsSurviveRewrittenGlobals) {
+  for (const char* tamper : {"clear", "swap", "setfenv"}) {
+    SCOPED_TRACE(tamper);
+    TearDown();
+    SetUp();
+    SetGlobal("TAMPER", tamper);
+    ASSERT_NE(Start("TamperedGlobals"), nullptr);
+    EXPECT_THAT(TakeLines(), IsEmpty());
+    EXPECT_EQ(FrameOf(std::string("waited after ") + tamper, 4, 0.1f), 2);
+  }
+}
+
+// An entry that names another script (rewritten through the debug
+// library's registry) is not trusted: the waits don't write through it.
 TEST_F(CScriptTest, WaitsTrustOnlyTheirOwnScriptsEntry) {
-  Eval("Player = {}");
-  CScript* script = StartWait("frames", 1);
-  lua_pushlightuserdata(L(), script->GetThread());
-  int foreign = 0;
-  lua_pushlightuserdata(L(), &foreign);
-  lua_rawset(L(), LUA_GLOBALSINDEX);
-  EXPECT_EQ(CScript::ForThread(script->GetThread()), nullptr);
+  CScript* first = StartWait("frames", 5);
+  CScript* second = StartWait("frames", 5);
+  lua_rawgeti(L(), LUA_REGISTRYINDEX, first->GetThreadRef());
+  lua_rawgeti(L(), LUA_REGISTRYINDEX, second->GetThreadRef());
+  lua_rawget(L(), LUA_REGISTRYINDEX);
+  lua_rawset(L(), LUA_REGISTRYINDEX);  // registry[first's thread] = second's handle
+  EXPECT_EQ(CScript::ForThread(first->GetThread()), nullptr);
+  EXPECT_EQ(CScript::ForThread(second->GetThread()), second);
   EXPECT_EQ(CScript::ForThread(L()), nullptr);
-  EXPECT_EQ(foreign, 0);
+  EXPECT_EQ(lua_gettop(L()), 0);
+}
+
+// A script resuming another script's thread itself gets no value from that
+// thread's wait (no private marker reaches Lua).
+TEST_F(CScriptTest, AWaitYieldsNoValuesToAnotherScript) {
+  CScript* waiter = Start("WaitWithThread");
+  Start("ResumeOther");
+  EXPECT_THAT(TakeLines(), ElementsAre("waiter resumed", "resume gave 1 values"));
+  EXPECT_EQ(waiter->GetWaitMode(), WAIT_FRAMES);
+  EXPECT_EQ(waiter->GetFramesLeft(), 1000);
 }
 
 TEST_F(CScriptTest, WaitsOutsideAScriptReturnAtOnce) {

@@ -4,6 +4,7 @@
 #include "audio/AudioManagerFixture.h"
 #include "audio/CCuePlayer.h"
 #include "audio/SongManager.h"
+#include "script/Bindings.h"
 
 #include <gmock/gmock.h>
 
@@ -189,8 +190,11 @@ class CuePlayerTest : public QorAudioTest {
  protected:
   CCuePlayer* MakePlayer(const char* cue) {
     Eval(std::string("player = QorAudio.makeCuePlayer('") + cue + "')");
-    lua_getglobal(L(), "player");
-    auto* player = static_cast<CCuePlayer*>(lua_touserdata(L(), -1));
+    return GlobalPlayer("player");
+  }
+  CCuePlayer* GlobalPlayer(const char* name) {
+    lua_getglobal(L(), name);
+    auto* player = script::ArgComponent<CCuePlayer>(L(), -1, CT_CUEPLAYER);
     lua_pop(L(), 1);
     return player;
   }
@@ -262,6 +266,26 @@ TEST_F(CuePlayerTest, DestroyedPlayerIsRefused) {
   // Other light user data is no cue player either.
   EXPECT_THAT(Eval("local _, list = QorAudio.getSteps(0) return QorAudio.controlCuePlayer(list, 5)"), IsEmpty());
   EXPECT_THAT(Eval("return QorAudio.controlCuePlayer(nil, 5)"), IsEmpty());
+}
+
+// A script destroys p1 and makes p2 two frames later; the allocator may put
+// p2 where p1 was (in a release build it usually does). p1's value still
+// names only p1: it neither reads nor destroys p2.
+TEST_F(CuePlayerTest, StaleCuePlayersDriveNothing) {
+  ASSERT_NE(Start("StaleCuePlayer"), nullptr);
+  CCuePlayer* first = GlobalPlayer("p1");
+  ASSERT_NE(first, nullptr);  // destroyed, but not yet freed
+  const CCuePlayer* firstAddress = first;
+  Frame(0.016f);
+  Frame(0.016f);
+  CCuePlayer* second = GlobalPlayer("p2");
+  ASSERT_NE(second, nullptr);
+  RecordProperty("p2AtP1sAddress", second == firstAddress ? "yes" : "no");
+  EXPECT_THAT(TakeLines(), ElementsAre("p1 == p2: false", "p1 playing gives 0 values", "p2 playing: true",
+                                       "p2 after destroying p1 again: true"));
+  EXPECT_EQ(GlobalPlayer("p1"), nullptr);
+  EXPECT_EQ(GlobalPlayer("p2"), second);
+  EXPECT_EQ(second->GetInstances().size(), 1u);
 }
 
 TEST_F(QorAudioTest, VolumesVariablesFadeAndManagedCues) {

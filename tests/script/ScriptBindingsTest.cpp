@@ -7,6 +7,8 @@
 
 #include <climits>
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -60,15 +62,12 @@ TEST_F(BindingKitTest, FloatsBeyondTheirRangeBecomeInfinities) {
   EXPECT_EQ(script::ArgFloat(L, 3), 0.5f);
 }
 
-TEST_F(BindingKitTest, StringsBooleansAndPointers) {
+TEST_F(BindingKitTest, StringsAndBooleans) {
   lua_pushlstring(L, "a\0b", 3);
   lua_pushnumber(L, 12);
   lua_newtable(L);
   lua_pushboolean(L, 0);
   lua_pushnumber(L, 0);
-  int local = 0;
-  lua_pushlightuserdata(L, &local);
-  lua_newuserdata(L, 8);
   EXPECT_EQ(script::ArgString(L, 1), std::string("a\0b", 3));
   EXPECT_EQ(script::ArgString(L, 2), "12");
   EXPECT_EQ(lua_type(L, 2), LUA_TNUMBER);  // read without changing the argument
@@ -77,9 +76,6 @@ TEST_F(BindingKitTest, StringsBooleansAndPointers) {
   EXPECT_FALSE(script::ArgBool(L, 4));
   EXPECT_TRUE(script::ArgBool(L, 5));  // 0 is true in Lua
   EXPECT_FALSE(script::ArgBool(L, 9));
-  EXPECT_EQ(script::ArgPointer(L, 6), &local);
-  EXPECT_EQ(script::ArgPointer(L, 7), nullptr);  // full user data is no engine object
-  EXPECT_EQ(script::ArgPointer(L, 9), nullptr);
 }
 
 TEST_F(BindingKitTest, VectorsTravelAsThreeNumbers) {
@@ -104,24 +100,31 @@ class LiveObjectTest : public BindingKitTest {
   static ComponentManager* components() { return ComponentManager::GetInstance(); }
 };
 
-TEST_F(LiveObjectTest, ObjectsAreCheckedAgainstTheLiveSet) {
+TEST_F(LiveObjectTest, ComponentsTravelAsHandles) {
   auto* composite = static_cast<Composite*>(components()->CreateComponent(CT_COMPOSITE, nullptr));
   Component* allegiance = components()->CreateComponent(CT_ALLEGIANCE, composite);
   composite->AddComponent(allegiance);
-  int foreign = 0;
   script::PushComponent(L, composite);
   script::PushComponent(L, allegiance);
-  lua_pushlightuserdata(L, &foreign);
+  script::PushComponent(L, composite);
   script::PushComponent(L, nullptr);
+  lua_newtable(L);
 
-  EXPECT_EQ(lua_touserdata(L, 1), static_cast<Component*>(composite));
+  // Light user data that is true, equal for one object, and not an address.
+  EXPECT_EQ(lua_type(L, 1), LUA_TLIGHTUSERDATA);
+  EXPECT_TRUE(lua_toboolean(L, 1));
+  EXPECT_NE(lua_topointer(L, 1), static_cast<const void*>(composite));
+  EXPECT_TRUE(lua_rawequal(L, 1, 3));
+  EXPECT_FALSE(lua_rawequal(L, 1, 2));
   EXPECT_TRUE(lua_isnil(L, 4));
+
   EXPECT_EQ(script::ArgComposite(L, 1), composite);
   EXPECT_EQ(script::ArgComposite(L, 2), nullptr);  // alive, but not a composite
   EXPECT_EQ(script::ArgComponent<CAllegiance>(L, 2, CT_ALLEGIANCE), allegiance);
   EXPECT_EQ(script::ArgComponent<CScript>(L, 2, CT_ALLEGIANCE), nullptr);  // not of that class
-  EXPECT_EQ(script::ArgComposite(L, 3), nullptr);  // not a component at all
   EXPECT_EQ(script::ArgComposite(L, 4), nullptr);
+  EXPECT_EQ(script::ArgComposite(L, 5), nullptr);  // no light user data at all
+  EXPECT_EQ(script::ArgComposite(L, 9), nullptr);  // missing
 
   lua_pushvalue(L, 1);
   lua_setglobal(L, "Player");
@@ -135,6 +138,111 @@ TEST_F(LiveObjectTest, ObjectsAreCheckedAgainstTheLiveSet) {
   EXPECT_EQ(script::ArgComposite(L, 1), nullptr);
   EXPECT_EQ(script::ArgComponent<CAllegiance>(L, 2, CT_ALLEGIANCE), nullptr);
   EXPECT_EQ(script::GlobalComposite(L, "Player"), nullptr);
+}
+
+// Freed memory of the allocator's quarantine (under AddressSanitizer) is
+// pushed along by a large scratch block per try, so reuse comes soon there
+// too; the old object's memory is never read.
+Component* MakeUntilAddressReused(ComponentManager* components, const void* address) {
+  for (int tries = 0; tries < 100000; ++tries) {
+    Component* made = components->CreateComponent(CT_COMPOSITE, nullptr);
+    if (made == address) return made;
+    components->DestroyComponent(made);
+    components->FlushPendingDeletes();
+    std::make_unique<char[]>(1 << 20).reset();
+  }
+  return nullptr;
+}
+
+TEST_F(LiveObjectTest, FreedComponentsHandleNeverMatchesItsSuccessor) {
+  Component* old = components()->CreateComponent(CT_COMPOSITE, nullptr);
+  const void* address = old;
+  script::PushComponent(L, old);
+  components()->DestroyComponent(old);
+  components()->FlushPendingDeletes();
+
+  Component* successor = MakeUntilAddressReused(components(), address);
+  ASSERT_NE(successor, nullptr) << "no component reused the address";
+  script::PushComponent(L, successor);
+  EXPECT_EQ(script::ArgComposite(L, 1), nullptr);
+  EXPECT_EQ(script::ArgComposite(L, 2), successor);
+  EXPECT_FALSE(lua_rawequal(L, 1, 2));
+
+  // Nor across managers, whose ids both start at 0.
+  const uint32_t lastId = successor->GetID();
+  components()->DestroyAll();
+  ComponentManager::DeleteInstance();
+  components()->Init(std::make_unique<StandardComponentFactory>());
+  Component* sameId = nullptr;
+  for (uint32_t id = 0; id <= lastId; ++id) sameId = components()->CreateComponent(CT_COMPOSITE, nullptr);
+  ASSERT_EQ(sameId->GetID(), lastId);
+  EXPECT_EQ(script::ArgComposite(L, 2), nullptr);
+}
+
+struct Tree : script::ScriptObject {};
+struct Flower : script::ScriptObject {};
+
+// Engine objects that are no components get handles of their own kind,
+// valid exactly while they live.
+TEST_F(LiveObjectTest, ScriptObjectsTravelAsHandles) {
+  auto tree = std::make_unique<Tree>();
+  Flower flower;
+  Component* composite = components()->CreateComponent(CT_COMPOSITE, nullptr);
+  script::PushObject(L, tree.get());
+  script::PushObject(L, &flower);
+  script::PushObject(L, tree.get());
+  script::PushObject(L, nullptr);
+  script::PushComponent(L, composite);
+
+  EXPECT_EQ(lua_type(L, 1), LUA_TLIGHTUSERDATA);
+  EXPECT_NE(lua_topointer(L, 1), static_cast<const void*>(tree.get()));
+  EXPECT_TRUE(lua_rawequal(L, 1, 3));
+  EXPECT_FALSE(lua_rawequal(L, 1, 2));
+  EXPECT_TRUE(lua_isnil(L, 4));
+  EXPECT_EQ(script::ArgObject<Tree>(L, 1), tree.get());
+  EXPECT_EQ(script::ArgObject<Flower>(L, 1), nullptr);  // another kind
+  EXPECT_EQ(script::ArgObject<Flower>(L, 2), &flower);
+  EXPECT_EQ(script::ArgComposite(L, 1), nullptr);  // no component
+  EXPECT_EQ(script::ArgObject<Tree>(L, 5), nullptr);  // no script object
+  EXPECT_EQ(script::ArgComposite(L, 5), composite);
+
+  tree.reset();
+  EXPECT_EQ(script::ArgObject<Tree>(L, 1), nullptr);
+  EXPECT_EQ(script::ArgScriptObject(L, 1), nullptr);
+}
+
+// Protected calls give Lua errors and exceptions back as a failure with
+// the reason, and leave the stack as they found it.
+TEST_F(BindingKitTest, ProtectedCallsCatchLuaErrorsAndExceptions) {
+  lua_pushnumber(L, 7);
+  std::string error = "stale";
+  int made = 0;
+  EXPECT_TRUE(script::RunProtected(L, [&](lua_State* s) {
+    lua_newtable(s);
+    made = lua_gettop(s);
+  }, error));
+  EXPECT_EQ(made, 1);  // a frame of its own
+  const std::pair<void (*)(lua_State*), const char*> failures[] = {
+      {[](lua_State* s) { luaL_error(s, "raised"); }, "raised"},
+      {[](lua_State* s) {
+         lua_newtable(s);
+         lua_error(s);
+       },
+       "(error object is a table value)"},
+      {[](lua_State* s) {
+         lua_pushnumber(s, 2.5);
+         lua_error(s);
+       },
+       "2.5"},
+      {[](lua_State*) { throw std::runtime_error("thrown"); }, "thrown"},
+      {[](lua_State*) { throw 42; }, "unknown exception"},
+  };
+  for (const auto& [body, reason] : failures) {
+    EXPECT_FALSE(script::RunProtected(L, body, error));
+    EXPECT_EQ(error, reason);
+    EXPECT_EQ(lua_gettop(L), 1);
+  }
+  EXPECT_EQ(lua_tonumber(L, 1), 7);
 }
 
 using ModuleFunctionsTest = ScriptTest;
@@ -155,6 +263,41 @@ TEST_F(ModuleFunctionsTest, DebugPrintAndItsFilter) {
                    "QorDebug.examine(QorDebug) return 'quiet'"),
               ElementsAre("quiet"));
   EXPECT_THAT(TakeLines(), IsEmpty());
+}
+
+int ThrowBadAlloc(lua_State*) { throw std::bad_alloc(); }
+int PushThenThrow(lua_State* L) {
+  script::PushNumber(L, 1);
+  script::PushString(L, "partial");
+  throw std::runtime_error("half done");
+}
+int ThrowNothingKnown(lua_State*) { throw 7; }
+int CallBack(lua_State* L) {
+  lua_getglobal(L, "Inner");
+  lua_call(L, 0, 1);
+  return 1;
+}
+
+// An exception leaving a binding gives no values and a console line naming
+// the binding; the script goes on. One nested in a Lua call back stops at
+// the inner binding's guard.
+TEST_F(ModuleFunctionsTest, ExceptionsStopAtTheBindingsBoundary) {
+  const luaL_Reg functions[] = {{"badAlloc", ThrowBadAlloc},
+                                {"partial", PushThenThrow},
+                                {"unknown", ThrowNothingKnown},
+                                {"callBack", CallBack},
+                                {nullptr, nullptr}};
+  manager->RegisterModule("Throwing", functions);
+  EXPECT_THAT(Eval("return select('#', Throwing.badAlloc()), select('#', Throwing.partial()), "
+                   "select('#', Throwing.unknown()), 'went on'"),
+              ElementsAre("0", "0", "0", "went on"));
+  EXPECT_THAT(TakeLines(), ElementsAre("Error in Throwing.badAlloc - std::bad_alloc",
+                                       "Error in Throwing.partial - half done",
+                                       "Error in Throwing.unknown - unknown exception"));
+  EXPECT_THAT(Eval("function Inner() Throwing.badAlloc() return 'inner done' end return Throwing.callBack()"),
+              ElementsAre("inner done"));
+  EXPECT_THAT(TakeLines(), ElementsAre("Error in Throwing.badAlloc - std::bad_alloc"));
+  EXPECT_EQ(lua_gettop(L()), 0);
 }
 
 TEST_F(ModuleFunctionsTest, ScriptTimesExtensionAndQuit) {

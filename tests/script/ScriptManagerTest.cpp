@@ -24,8 +24,16 @@ struct ConfigCase {
 TEST_F(ScriptManagerTest, StartupListTable) {
   const ConfigCase cases[] = {
       {"NoSuchConfig.xml", true, 0, {}, {}},
-      {"LowerCaseType.xml", false, 0, {}, {}},
-      {"NoType.xml", false, 0, {}, {}},
+      {"LowerCaseType.xml",
+       false,
+       0,
+       {"Script list Assets\\Scripts\\LowerCaseType.xml is not of type \"SCRIPT\"; no script started"},
+       {}},
+      {"NoType.xml",
+       false,
+       0,
+       {"Script list Assets\\Scripts\\NoType.xml is not of type \"SCRIPT\"; no script started"},
+       {}},
       // Each start runs to its first wait before the next is created.
       {"Duplicate.xml", true, 2, {"start 1", "start 2"}, {"frame 1", "frame 2"}},
       // The empty name fails to load; its component stays, the list goes on.
@@ -116,20 +124,22 @@ TEST_F(ScriptManagerTest, CreatesOnlyFromScriptRecordsAndRegistersOnce) {
   EXPECT_EQ(TakeLines(), std::vector<std::string>{"start 1"});
 }
 
-TEST_F(ScriptManagerTest, DestroyingAScriptTakesItOffTheListAndOutOfTheGlobals) {
+TEST_F(ScriptManagerTest, DestroyingAScriptTakesItOffTheListAndOutOfTheRegistry) {
   CScript* script = Start("Counter");
   ASSERT_NE(script, nullptr);
-  lua_State* thread = script->GetThread();
+  const ComponentHandle handle = script->GetHandle();
+  EXPECT_EQ(CScript::ForThread(script->GetThread()), script);
+  lua_rawgeti(L(), LUA_REGISTRYINDEX, script->GetThreadRef());  // the thread, kept here
+  ASSERT_TRUE(lua_isthread(L(), -1));
   manager->DestroyComponent(script);
   EXPECT_THAT(manager->GetScripts(), IsEmpty());
   EXPECT_FALSE(script->IsRegistered());
-  lua_pushlightuserdata(L(), thread);
-  lua_rawget(L(), LUA_GLOBALSINDEX);
-  EXPECT_TRUE(lua_isnil(L(), -1));
+  lua_rawget(L(), LUA_REGISTRYINDEX);
+  EXPECT_TRUE(lua_isnil(L(), -1));  // its registry entry is gone
   lua_pop(L(), 1);
   Frame(0.1f);  // flushes the component; the script is never resumed
   EXPECT_EQ(TakeLines(), std::vector<std::string>{"start 1"});
-  EXPECT_FALSE(ComponentManager::GetInstance()->IsAlive(script));
+  EXPECT_FALSE(ComponentManager::GetInstance()->IsAlive(handle));
 }
 
 // Freed behind the script manager's back, a script leaves its list: the
@@ -149,8 +159,8 @@ TEST_F(ScriptManagerTest, ScriptFreedByTheComponentManagerAloneLeavesTheList) {
 
 TEST_F(ScriptManagerTest, ShutdownRunsTheShutdownScriptWhoseWaitsReturnAtOnce) {
   SetGlobal("WAIT_KIND", "pulse");
-  CScript* waiting = Start("Wait");
-  CScript* finished = Start("NoWait");
+  const ComponentHandle waiting = Start("Wait")->GetHandle();
+  const ComponentHandle finished = Start("NoWait")->GetHandle();
   TakeLines();
   manager->Shutdown();
   EXPECT_THAT(TakeLines(), ElementsAre("shutdown begins", "shutdown ends"));
@@ -218,6 +228,7 @@ TEST_F(ScriptManagerTest, BadScriptsAreReportedAndTheOthersRun) {
   EXPECT_EQ(lines[2], "about to fail");
   EXPECT_THAT(lines[3], StartsWith("Error running script - "));
   EXPECT_THAT(lines[3], HasSubstr("boom"));
+  EXPECT_THAT(lines[3], HasSubstr("Assets\\Scripts\\RuntimeError.o"));  // named, whatever its chunk calls itself
   EXPECT_THAT(lines[4], StartsWith("Error opening script - Assets\\Scripts\\Truncated.o"));
   EXPECT_EQ(lines[5], "start 2");
   EXPECT_EQ(manager->GetScripts().size(), 5u);

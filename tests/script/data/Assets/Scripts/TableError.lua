@@ -1,0 +1,2 @@
+-- Fails with an error object that is no string.
+error({})
