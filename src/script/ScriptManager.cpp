@@ -205,9 +205,9 @@ void ScriptManager::Shutdown() {
 
 // The shut-down script runs on a thread of its own that belongs to no script
 // component, so its waits return at once and it runs to its end in one call.
-// A missing file is normal; a failing one is reported.
-// Its thread is made in protected mode and held by a reference until the
-// state closes; loading and running it are protected calls of their own.
+// A missing file is normal; a failing one is reported. The thread is made in
+// protected mode and held by a reference until the state closes; loading and
+// running the chunk are protected calls of their own.
 void ScriptManager::RunShutdownScript() {
   lua_State* thread = nullptr;
   std::string error;
@@ -222,7 +222,6 @@ void ScriptManager::RunShutdownScript() {
     load = ChunkLoad::Failed;
   }
   if (load == ChunkLoad::Failed) ConsolePrint("Error running shutdown script - " + error);
-  if (thread) lua_settop(thread, 0);
 }
 
 // The threads go with the state: the scripts forget theirs first.
@@ -243,7 +242,7 @@ bool ScriptManager::CallGlobal(const std::string& name, const std::vector<std::s
     return false;
   }
   // The pushes run in protected mode too: each may need memory or run a
-  // collection step. A raw read, as before: the globals' metamethods stay out.
+  // collection step. A raw read keeps the globals' metamethods out.
   const int count = static_cast<int>(stringArgs.size());
   return script::RunProtected(m_state, [&](lua_State* L) {
     luaL_checkstack(L, count + 1, "too many arguments");

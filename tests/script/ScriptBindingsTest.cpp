@@ -4,9 +4,11 @@
 #include "script/Bindings.h"
 
 #include <gmock/gmock.h>
+#include <sanitizer/asan_interface.h>
 
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <new>
 #include <stdexcept>
 
@@ -140,26 +142,57 @@ TEST_F(LiveObjectTest, ComponentsTravelAsHandles) {
   EXPECT_EQ(script::GlobalComposite(L, "Player"), nullptr);
 }
 
-// Freed memory of the allocator's quarantine (under AddressSanitizer) is
-// pushed along by a large scratch block per try, so reuse comes soon there
-// too; the old object's memory is never read.
+// A composite that lives in one slot, so that the next one made takes the
+// address of the last one freed under any allocator (AddressSanitizer's
+// never hands a freed block out again soon). The empty slot is poisoned:
+// AddressSanitizer flags any read of the freed composite before the reuse.
+class SlotComposite : public Composite {
+ public:
+  using Composite::Composite;
+  static void* operator new(size_t size) {
+    if (size > sizeof(s_slot) || s_taken) throw std::bad_alloc();
+    s_taken = true;
+    ASAN_UNPOISON_MEMORY_REGION(s_slot, sizeof(s_slot));
+    return s_slot;
+  }
+  static void operator delete(void* slot) {
+    ASAN_POISON_MEMORY_REGION(slot, sizeof(s_slot));
+    s_taken = false;
+  }
+
+ private:
+  alignas(std::max_align_t) static inline unsigned char s_slot[512];
+  static inline bool s_taken = false;
+};
+
+class SlotCompositeFactory : public StandardComponentFactory {
+ public:
+  std::unique_ptr<Component> Create(const ArgList* record, ComponentType type) override {
+    if (record && type == CT_COMPOSITE) return std::unique_ptr<Component>(new SlotComposite(record->owner, record->id));
+    return StandardComponentFactory::Create(record, type);
+  }
+  using StandardComponentFactory::Create;
+};
+
 Component* MakeUntilAddressReused(ComponentManager* components, const void* address) {
-  for (int tries = 0; tries < 100000; ++tries) {
+  for (int tries = 0; tries < 1000; ++tries) {
     Component* made = components->CreateComponent(CT_COMPOSITE, nullptr);
     if (made == address) return made;
     components->DestroyComponent(made);
     components->FlushPendingDeletes();
-    std::make_unique<char[]>(1 << 20).reset();
   }
   return nullptr;
 }
 
 TEST_F(LiveObjectTest, FreedComponentsHandleNeverMatchesItsSuccessor) {
+  ComponentManager::DeleteInstance();
+  components()->Init(std::make_unique<SlotCompositeFactory>());
   Component* old = components()->CreateComponent(CT_COMPOSITE, nullptr);
   const void* address = old;
   script::PushComponent(L, old);
   components()->DestroyComponent(old);
   components()->FlushPendingDeletes();
+  EXPECT_EQ(script::ArgComposite(L, 1), nullptr);  // reads nothing of the freed one
 
   Component* successor = MakeUntilAddressReused(components(), address);
   ASSERT_NE(successor, nullptr) << "no component reused the address";
@@ -174,8 +207,9 @@ TEST_F(LiveObjectTest, FreedComponentsHandleNeverMatchesItsSuccessor) {
   ComponentManager::DeleteInstance();
   components()->Init(std::make_unique<StandardComponentFactory>());
   Component* sameId = nullptr;
-  for (uint32_t id = 0; id <= lastId; ++id) sameId = components()->CreateComponent(CT_COMPOSITE, nullptr);
+  for (uint32_t id = 0; id <= lastId; ++id) sameId = components()->CreateComponent(CT_ALLEGIANCE, nullptr);
   ASSERT_EQ(sameId->GetID(), lastId);
+  EXPECT_EQ(script::ArgComponent<CAllegiance>(L, 2, CT_ALLEGIANCE), nullptr);
   EXPECT_EQ(script::ArgComposite(L, 2), nullptr);
 }
 

@@ -11,7 +11,10 @@ using ::testing::StartsWith;
 namespace qortest {
 namespace {
 
-using ScriptManagerTest = ScriptTest;
+class ScriptManagerTest : public ScriptTest {
+ public:
+  using ScriptTest::Eval;
+};
 
 struct ConfigCase {
   const char* file;
@@ -275,6 +278,53 @@ TEST_F(ScriptManagerTest, CallGlobalKeepsTheStackLevel) {
     ASSERT_FALSE(manager->CallGlobal("Missing", {"a", "b", "c"}, error));
     ASSERT_EQ(lua_gettop(L()), 0);
   }
+}
+
+// Leaves `count` finalizers pending that raise and wake the collector again,
+// so that each next allocation check (wherever it is) runs one of them.
+void ArmRaisingFinalizers(ScriptManagerTest& test, int count) {
+  test.Eval("collectgarbage('stop') "
+            "local template = newproxy(true) "
+            "getmetatable(template).__gc = function() collectgarbage('restart') error('finalizer raised', 0) end "
+            "for i = 1, " + std::to_string(count) + " do newproxy(template) end "
+            "template = nil "
+            "collectgarbage('restart') "
+            "repeat until not pcall(function() local t = {} for i = 1, 100 do t[i] = {} end end)");
+}
+
+// Errors raised inside the engine's own calls into Lua fail that one call
+// with its line; the scripts, the console calls and shut-down go on.
+TEST_F(ScriptManagerTest, LuaErrorsOutsideScriptsFailOneStepEach) {
+  Eval("function Record(text) QorDebug.print('recorded ' .. text) end");
+  SetGlobal("WAIT_KIND", "frames");
+  SetGlobal("WAIT_ARG", 1);
+  ASSERT_NE(Start("Wait"), nullptr);
+  ArmRaisingFinalizers(*this, 50);
+
+  std::string error;
+  EXPECT_FALSE(manager->CallGlobal("Record", {"x"}, error));
+  EXPECT_EQ(error, "finalizer raised");
+  CScript* failed = Start("Counter");
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->GetThread(), nullptr);
+  manager->RegisterModule("Late", QorDebugFunctions());
+  EXPECT_THAT(TakeLines(), ElementsAre("Error starting script - Assets\\Scripts\\Counter.o: finalizer raised",
+                                       "Error registering script module Late - finalizer raised"));
+
+  // Each error ran one finalizer; once they are gone, all works again (the
+  // scripts share one start counter).
+  for (int i = 0; i < 100 && !Eval("collectgarbage('collect')").empty(); ++i) {
+  }
+  EXPECT_TRUE(manager->CallGlobal("Record", {"y"}, error)) << error;
+  Start("Counter");
+  Frame(0.1f);
+  EXPECT_THAT(TakeLines(), ElementsAre("recorded y", "start 2", "resumed frames 1", "frame 2"));
+
+  ArmRaisingFinalizers(*this, 50);
+  manager->Shutdown();
+  EXPECT_THAT(TakeLines(), ElementsAre("Error running shutdown script - finalizer raised"));
+  EXPECT_EQ(manager->GetLuaState(), nullptr);
+  EXPECT_THAT(manager->GetScripts(), IsEmpty());
 }
 
 TEST_F(ScriptManagerTest, CallGlobalWithoutAStateFailsQuietly) {
