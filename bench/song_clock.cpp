@@ -45,7 +45,7 @@ double MedianOf(const std::vector<double>& values, size_t first, size_t count) {
 }
 
 void BM_SongThreadBeats(benchmark::State& state) {
-  AudioManager* audio = AudioManager::GetInstance();
+  AudioManager* audio = AudioManager::CreateInstance();
   if (audio->Init("Assets/Qorvane.xgs") < 0 || audio->AddWaveBank("Assets/Audio/DemoWaves.xwb", false) < 0 ||
       audio->AddSoundBank("Assets/Audio/DemoSounds.xsb") < 0) {
     state.SkipWithError("the demo banks did not load (run from the repository root)");

@@ -38,16 +38,29 @@ void AbstractModule::PostMessage(const Message&) { m_messages.emplace_back(); }
 
 Component* AbstractModule::CreateComponent(ArgList*) { return nullptr; }
 
+// Without a component manager (after shut-down) nothing is made or queued.
 Component* AbstractModule::CreateComponent(ComponentType type, Composite* owner, const TiXmlElement* element) {
-  return ComponentManager::GetInstance()->CreateComponent(type, owner, element);
+  ComponentManager* components = ComponentManager::GetInstance();
+  return components ? components->CreateComponent(type, owner, element) : nullptr;
 }
 
 Component* AbstractModule::CreateComponent(ComponentType type, Composite* owner, std::string name) {
-  return ComponentManager::GetInstance()->CreateComponent(type, owner, std::move(name));
+  ComponentManager* components = ComponentManager::GetInstance();
+  return components ? components->CreateComponent(type, owner, std::move(name)) : nullptr;
 }
 
 void AbstractModule::DestroyComponent(Component* component) {
-  ComponentManager::GetInstance()->DestroyComponent(component);
+  if (ComponentManager* components = ComponentManager::GetInstance()) components->DestroyComponent(component);
+}
+
+Component* AbstractModule::CreateRegistered(ArgList* record) {
+  ComponentManager* components = ComponentManager::GetInstance();
+  return components ? components->CreateComponent(record) : nullptr;
+}
+
+Component* AbstractModule::CreateRegistered(ComponentType type, Composite* owner) {
+  ComponentManager* components = ComponentManager::GetInstance();
+  return components ? components->CreateComponent(type, owner) : nullptr;
 }
 
 AbstractModule* CoreSystem(int32_t moduleNumber) {

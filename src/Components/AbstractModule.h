@@ -48,6 +48,10 @@ class AbstractModule {
  protected:
   // For modules that don't create components from XML.
   Component* CreateComponentUnsupported() { return nullptr; }
+  // Created and registered by the component manager, not initialised; null
+  // without a manager.
+  static Component* CreateRegistered(ArgList* record);
+  static Component* CreateRegistered(ComponentType type, Composite* owner);
 
  private:
   std::deque<Message> m_messages;

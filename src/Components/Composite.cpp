@@ -12,7 +12,7 @@ namespace {
 // added to it); only a live composite is touched.
 Composite* LiveComposite(Composite* owner) {
   ComponentManager* manager = ComponentManager::GetInstance();
-  return owner && manager->Holds(owner) ? owner : nullptr;
+  return owner && manager && manager->Holds(owner) ? owner : nullptr;
 }
 
 }  // namespace
@@ -25,8 +25,8 @@ Composite::~Composite() {
     if (child->GetOwner() == this) child->SetOwner(nullptr);
     if (AbstractModule* module = FindModuleForType(child->GetType())) {
       module->DestroyComponent(child);
-    } else {
-      ComponentManager::GetInstance()->DestroyComponent(child);
+    } else if (ComponentManager* manager = ComponentManager::GetInstance()) {
+      manager->DestroyComponent(child);
     }
   }
 }
@@ -72,12 +72,13 @@ bool Composite::Load(std::string name) {
 // from its own element, in document order. A child that can't be made is
 // left out; a "component" without "type" ends the load with false.
 bool Composite::LoadXml(const TiXmlElement* element) {
-  if (!element) return false;
+  ComponentManager* manager = ComponentManager::GetInstance();
+  if (!element || !manager) return false;
   for (const TiXmlElement* child = element->FirstChildElement("component"); child;
        child = child->NextSiblingElement("component")) {
     const char* typeName = child->Attribute("type");
     if (!typeName) return false;
-    Component* made = ComponentManager::GetInstance()->CreateComponent(ComponentTypeFromName(typeName), this, child);
+    Component* made = manager->CreateComponent(ComponentTypeFromName(typeName), this, child);
     if (made) AddComponent(made);
   }
   return true;

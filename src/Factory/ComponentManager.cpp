@@ -5,7 +5,6 @@
 #include "core/StringConversions.h"
 
 namespace {
-ComponentManager* g_componentManager = nullptr;
 // Not reset with a manager: handles from an earlier manager never match.
 uint32_t g_lastGeneration = 0;
 }  // namespace
@@ -13,16 +12,6 @@ uint32_t g_lastGeneration = 0;
 uint32_t ComponentManager::NewGeneration() {
   if (++g_lastGeneration == 0) ++g_lastGeneration;
   return g_lastGeneration;
-}
-
-ComponentManager* ComponentManager::GetInstance() {
-  if (!g_componentManager) g_componentManager = new ComponentManager();
-  return g_componentManager;
-}
-
-void ComponentManager::DeleteInstance() {
-  delete g_componentManager;
-  g_componentManager = nullptr;
 }
 
 // Components left alive are freed with their manager the way shut-down frees

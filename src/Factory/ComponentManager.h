@@ -2,6 +2,7 @@
 
 #include "Components/Component.h"
 #include "Factory/ComponentFactory.h"
+#include "core/Singleton.h"
 
 #include <deque>
 #include <map>
@@ -15,11 +16,12 @@ class TiXmlElement;
 
 // The one owner of every component. Destruction is deferred: a request
 // detaches and queues the component, and the next frame's flush deletes it.
-class ComponentManager {
+class ComponentManager : public Singleton<ComponentManager> {
  public:
-  static ComponentManager* GetInstance();
-  static void DeleteInstance();
+  ComponentManager() = default;
   ~ComponentManager();
+  ComponentManager(const ComponentManager&) = delete;
+  ComponentManager& operator=(const ComponentManager&) = delete;
 
   void Init(std::unique_ptr<ComponentFactory> factory);
   bool IsInitialized() const { return m_factory != nullptr; }

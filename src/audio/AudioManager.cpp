@@ -14,9 +14,6 @@ namespace audio = platform::audio;
 
 namespace {
 
-// Read by the song thread's cue calls, so the pointer itself is atomic.
-std::atomic<AudioManager*> g_audioManager{nullptr};
-
 using BankLock = std::lock_guard<std::mutex>;
 
 constexpr float kShortestFade = 0.00001f;
@@ -49,17 +46,6 @@ bool RemoveBankAt(std::mutex& mutex, std::vector<Handle>& banks, uint32_t index,
 
 }  // namespace
 
-// ---- singleton ----
-
-AudioManager* AudioManager::GetInstance() {
-  if (!g_audioManager.load()) g_audioManager = new AudioManager();
-  return g_audioManager.load();
-}
-
-bool AudioManager::IsDestroyed() { return g_audioManager.load() == nullptr; }
-
-void AudioManager::DeleteInstance() { delete g_audioManager.exchange(nullptr); }
-
 AudioManager::AudioManager() : AbstractModule(MODULE_AUDIO) {}
 
 AudioManager::~AudioManager() {
@@ -67,8 +53,6 @@ AudioManager::~AudioManager() {
   for (CAudio* component : m_audioComponents) component->Detach();
   m_audioComponents.clear();
   m_managedCues.clear();
-  AudioManager* self = this;
-  g_audioManager.compare_exchange_strong(self, nullptr);
   // The engine member shuts down with the manager.
 }
 
@@ -117,7 +101,7 @@ void AudioManager::Shutdown(bool destroyComponents) {
     components.swap(m_audioComponents);
     for (CAudio* component : components) {
       component->Detach();
-      ComponentManager::GetInstance()->DestroyComponent(component);
+      AbstractModule::DestroyComponent(component);
     }
   }
   m_initialised = false;
@@ -392,13 +376,13 @@ CAudio* AudioManager::RegisterCreated(Component* component) {
   if (!component) return nullptr;
   auto* audio = static_cast<CAudio*>(component);
   if (AddAudioComponent(audio)) return audio;
-  ComponentManager::GetInstance()->DestroyComponent(component);
+  AbstractModule::DestroyComponent(component);
   return nullptr;
 }
 
 Component* AudioManager::CreateComponent(ArgList* record) {
   if (!record || record->GetType() != CT_AUDIO) return nullptr;
-  return RegisterCreated(ComponentManager::GetInstance()->CreateComponent(record));
+  return RegisterCreated(CreateRegistered(record));
 }
 
 Component* AudioManager::LoadCreated(CAudio* audio, const std::function<bool(CAudio&)>& load) {
@@ -407,23 +391,23 @@ Component* AudioManager::LoadCreated(CAudio* audio, const std::function<bool(CAu
   // A component that failed to load frees its cues now and goes away.
   audio->ReleaseCues();
   ForgetAudioComponent(audio);
-  ComponentManager::GetInstance()->DestroyComponent(audio);
+  AbstractModule::DestroyComponent(audio);
   return nullptr;
 }
 
 Component* AudioManager::CreateComponent(ComponentType type, Composite* owner, const TiXmlElement* element) {
   if (type != CT_AUDIO) return nullptr;
-  CAudio* audio = RegisterCreated(ComponentManager::GetInstance()->CreateComponent(type, owner));
+  CAudio* audio = RegisterCreated(CreateRegistered(type, owner));
   return LoadCreated(audio, [element](CAudio& c) { return c.LoadXml(element); });
 }
 
 Component* AudioManager::CreateComponent(ComponentType type, Composite* owner, std::string name) {
   if (type != CT_AUDIO) return nullptr;
-  CAudio* audio = RegisterCreated(ComponentManager::GetInstance()->CreateComponent(type, owner));
+  CAudio* audio = RegisterCreated(CreateRegistered(type, owner));
   return LoadCreated(audio, [&name](CAudio& c) { return c.Load(name); });
 }
 
 void AudioManager::DestroyComponent(Component* component) {
   if (component && component->GetType() == CT_AUDIO) RemoveAudioComponent(static_cast<CAudio*>(component));
-  ComponentManager::GetInstance()->DestroyComponent(component);
+  AbstractModule::DestroyComponent(component);
 }

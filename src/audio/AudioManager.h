@@ -2,6 +2,7 @@
 
 #include "Components/AbstractModule.h"
 #include "audio/CueService.h"
+#include "core/Singleton.h"
 #include "platform/audio/AudioEngine.h"
 
 #include <atomic>
@@ -47,7 +48,7 @@ struct MusicFade {
 // the lock is held across every engine call that uses a bank handle. The
 // manager keeps engine handles only (ids with a generation), never pointers
 // into the engine, so a removed bank turns every cue of it into a no-op.
-class AudioManager : public AbstractModule, public CueService {
+class AudioManager : public AbstractModule, public CueService, public Singleton<AudioManager> {
  public:
   using WaveBankHandle = platform::audio::WaveBankHandle;
   using SoundBankHandle = platform::audio::SoundBankHandle;
@@ -56,14 +57,8 @@ class AudioManager : public AbstractModule, public CueService {
   // How long QorAudio.addWaveBank waits for the wave banks to be ready.
   static constexpr int kWaveBankWaitMs = 5000;
 
-  // The singleton, created on first call (make it on the main thread before
-  // the song thread starts).
-  static AudioManager* GetInstance();
-  // True while no audio manager exists (also before the first GetInstance).
-  static bool IsDestroyed();
-  // Deletes the singleton (the game loop's shut-down, after Shutdown).
-  static void DeleteInstance();
-
+  // Made with CreateInstance on the main thread before the song thread
+  // starts, deleted with DeleteInstance after Shutdown.
   ~AudioManager() override;
 
   // 1 when already initialised; else the engine's result (negative on
@@ -162,6 +157,7 @@ class AudioManager : public AbstractModule, public CueService {
 
  private:
   friend class CAudio;
+  friend class Singleton<AudioManager>;
 
   AudioManager();
   Result InitEngine(const std::string& settingsName, const platform::audio::EngineConfig& config);

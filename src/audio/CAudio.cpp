@@ -7,7 +7,7 @@
 
 CAudio::~CAudio() {
   ReleaseCues();
-  if (!AudioManager::IsDestroyed()) AudioManager::GetInstance()->ForgetAudioComponent(this);
+  if (AudioManager* manager = AudioManager::GetInstance()) manager->ForgetAudioComponent(this);
 }
 
 void CAudio::Attach(AudioManager* manager) {
@@ -21,13 +21,9 @@ void CAudio::Detach() {
 }
 
 void CAudio::ReleaseCues() {
-  if (AudioManager::IsDestroyed()) {
-    for (AudioCueEntry& entry : m_entries) entry.preparedCue = {};
-    return;
-  }
   AudioManager* manager = AudioManager::GetInstance();
   for (AudioCueEntry& entry : m_entries) {
-    if (entry.preparedCue) manager->Destroy(entry.preparedCue);
+    if (entry.preparedCue && manager) manager->Destroy(entry.preparedCue);
     entry.preparedCue = {};
   }
 }

@@ -3,17 +3,10 @@
 #include "audio/AudioManager.h"
 #include "Factory/ComponentManager.h"
 
-namespace {
-
-// The audio manager while it exists; never creates one.
-AudioManager* LiveAudioManager() { return AudioManager::IsDestroyed() ? nullptr : AudioManager::GetInstance(); }
-
-}  // namespace
-
 CCuePlayer::~CCuePlayer() { ReleaseInstances(); }
 
 void CCuePlayer::ReleaseInstances() {
-  if (AudioManager* manager = LiveAudioManager()) {
+  if (AudioManager* manager = AudioManager::GetInstance()) {
     for (CueHandle cue : m_instances) {
       if (cue) manager->Destroy(cue);
     }
@@ -22,7 +15,7 @@ void CCuePlayer::ReleaseInstances() {
 }
 
 void CCuePlayer::ReleaseStoppedFront() {
-  AudioManager* manager = LiveAudioManager();
+  AudioManager* manager = AudioManager::GetInstance();
   while (!m_instances.empty()) {
     CueHandle front = m_instances.front();
     if (front) {
@@ -40,7 +33,7 @@ int32_t CCuePlayer::SetCue(const std::string& cueName) {
   ReleaseInstances();
   m_cueSet = false;
   m_soundBank = 0;
-  AudioManager* manager = LiveAudioManager();
+  AudioManager* manager = AudioManager::GetInstance();
   uint16_t cueIndex = platform::audio::kInvalidIndex;
   int32_t bank = manager ? manager->FindCue(cueName, &cueIndex) : -1;
   if (bank < 0) return kCuePlayerErrCueNotFound;
@@ -53,7 +46,7 @@ int32_t CCuePlayer::SetCue(const std::string& cueName) {
 int32_t CCuePlayer::Play() {
   if (!m_cueSet) return kCuePlayerErrFail;
   ReleaseStoppedFront();
-  AudioManager* manager = LiveAudioManager();
+  AudioManager* manager = AudioManager::GetInstance();
   CueHandle cue = manager ? manager->PlayCue(m_cueIndex, m_soundBank) : CueHandle{};
   if (!cue) return kCuePlayerErrNoInstance;
   m_instances.push_back(cue);
@@ -62,7 +55,7 @@ int32_t CCuePlayer::Play() {
 
 template <typename Fn>
 void CCuePlayer::ForEachInstance(Fn fn) {
-  AudioManager* manager = LiveAudioManager();
+  AudioManager* manager = AudioManager::GetInstance();
   std::erase_if(m_instances, [](CueHandle cue) { return !cue; });
   if (!manager) return;
   for (CueHandle cue : m_instances) fn(*manager, cue);
@@ -79,14 +72,14 @@ int32_t CCuePlayer::Pause(bool pause) {
 }
 
 uint32_t CCuePlayer::GetState() {
-  AudioManager* manager = LiveAudioManager();
+  AudioManager* manager = AudioManager::GetInstance();
   if (m_instances.empty() || !m_instances.front() || !manager) return 0;
   return manager->GetState(m_instances.front());
 }
 
 int32_t CCuePlayer::SetVolume(float volume) {
   if (!m_cueSet) return kCuePlayerErrFail;
-  AudioManager* manager = LiveAudioManager();
+  AudioManager* manager = AudioManager::GetInstance();
   if (m_instances.empty() || !m_instances.front() || !manager) return kCuePlayerOk;
   CueHandle oldest = m_instances.front();
   return manager->SetCueVariable(oldest, manager->GetVariableIndex(oldest, "Volume"), volume);
@@ -98,7 +91,9 @@ bool CCuePlayer::Control(int32_t operation, float volume, bool* isPlaying) {
     case CUEPLAYER_STOP: Stop(); return false;
     case CUEPLAYER_PAUSE: Pause(true); return false;
     case CUEPLAYER_RESUME: Pause(false); return false;
-    case CUEPLAYER_DESTROY: ComponentManager::GetInstance()->DestroyComponent(this); return false;
+    case CUEPLAYER_DESTROY:
+      if (ComponentManager* components = ComponentManager::GetInstance()) components->DestroyComponent(this);
+      return false;
     case CUEPLAYER_IS_PLAYING:
       if (isPlaying) *isPlaying = (GetState() & platform::audio::kCueStateStopped) == 0;
       return true;

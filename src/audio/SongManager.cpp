@@ -12,8 +12,6 @@
 
 namespace {
 
-SongManager* g_songManager = nullptr;
-
 // The song thread waits at most this long between ticks, and less when a
 // beat falls due sooner: then it wakes just after the beat's time, so that
 // beats are posted close to it.
@@ -24,16 +22,6 @@ void SleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duratio
 
 }  // namespace
 
-SongManager* SongManager::GetInstance() {
-  if (!g_songManager) g_songManager = new SongManager();
-  return g_songManager;
-}
-
-void SongManager::DeleteInstance() {
-  delete g_songManager;
-  g_songManager = nullptr;
-}
-
 SongManager::SongManager(SongManagerOptions options) : m_options(std::move(options)) {
   if (!m_options.clock) m_options.clock = [] { return platform::sys::NowSeconds(); };
   if (!m_options.sleep) m_options.sleep = SleepFor;
@@ -41,10 +29,7 @@ SongManager::SongManager(SongManagerOptions options) : m_options(std::move(optio
   if (processors > 1) StartSongThread(processors);
 }
 
-SongManager::~SongManager() {
-  Shutdown();
-  if (g_songManager == this) g_songManager = nullptr;
-}
+SongManager::~SongManager() { Shutdown(); }
 
 CueService* SongManager::Cues() const { return m_options.cues ? m_options.cues : AudioManager::GetInstance(); }
 

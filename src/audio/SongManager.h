@@ -3,6 +3,7 @@
 #include "audio/CueService.h"
 #include "audio/Song.h"
 #include "audio/SongTypes.h"
+#include "core/Singleton.h"
 #include "platform/sys/Thread.h"
 
 #include <atomic>
@@ -30,12 +31,10 @@ struct SongManagerOptions {
 // Threads: every operation but the song thread's tick runs on the main
 // thread. The manager's lock guards the song list and the current index and
 // is held for each tick; it is always taken before any lock of a song.
-class SongManager {
+//
+// DeleteInstance shuts the manager down (when not done already) and deletes it.
+class SongManager : public Singleton<SongManager> {
  public:
-  static SongManager* GetInstance();
-  // Shuts the manager down (when not done already) and deletes it.
-  static void DeleteInstance();
-
   explicit SongManager(SongManagerOptions options = {});
   virtual ~SongManager();
   SongManager(const SongManager&) = delete;

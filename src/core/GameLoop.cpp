@@ -3,15 +3,15 @@
 #include "Factory/ComponentManager.h"
 #include "audio/AudioManager.h"
 #include "audio/SongManager.h"
-#include "script/ScriptManager.h"
-#include "script/ScriptModules.h"
-#include "Factory/StandardComponentFactory.h"
 #include "core/ProgramState.h"
 #include "core/TimeManager.h"
-#include "graphics/ConsoleGui.h"
 #include "core/XmlCache.h"
+#include "graphics/ConsoleGui.h"
 #include "platform/app/AppMessage.h"
 #include "platform/gfx/Device.h"
+#include "script/ScriptManager.h"
+
+#include <algorithm>
 
 GameLoop* g_GameLoop = nullptr;
 
@@ -24,7 +24,8 @@ void ApplyStartupStates(platform::gfx::Device& device) {
 
 }  // namespace
 
-GameLoop::GameLoop(FrameworkHooks hooks) : m_hooks(std::move(hooks)), m_console(std::make_unique<DebugConsole>()) {
+GameLoop::GameLoop(FrameworkHooks hooks, std::vector<Subsystem> subsystems)
+    : m_hooks(std::move(hooks)), m_console(std::make_unique<DebugConsole>()), m_subsystems(std::move(subsystems)) {
   g_DebugConsole = m_console.get();
 }
 
@@ -42,33 +43,19 @@ void GameLoop::Init() {
   }
   m_multiProcessor = ProgramProcessorCount() > 1;
   LoadAggregateFile("Assets/qordata.dat");
-
-  m_componentManager = ComponentManager::GetInstance();
-  m_componentManager->Init(std::make_unique<StandardComponentFactory>());
-
-  InitAudio();
-  InitScripts();
-  m_timeManager = TimeManager::GetInstance();
+  for (const Subsystem& subsystem : m_subsystems) Start(subsystem);
   RegisterConsoleCommands();
 }
 
-void GameLoop::InitAudio() {
-  m_audioManager = AudioManager::GetInstance();
-  if (m_audioManager->IsInitialized()) return;
-  m_audioManager->Init("Assets/Qorvane.xgs");
-  m_songManager = SongManager::GetInstance();
-}
-
-void GameLoop::InitScripts() {
-  m_scriptManager = ScriptManager::GetInstance();
-  if (m_scriptManager->IsInitialized()) return;
-  if (m_scriptManager->Init() != 0) {
-    m_console->Print("ScriptManager failed to initialize");
-    return;
+// A failed start stops nothing: the game goes on without that manager's work.
+void GameLoop::Start(const Subsystem& subsystem) {
+  using Result = Subsystem::InitResult;
+  const Result result = subsystem.init ? subsystem.init() : Result::Initialized;
+  if (result == Result::AlreadyInitialized) return;
+  if (subsystem.initLines == Subsystem::InitLines::Result) {
+    m_console->Print(subsystem.name + (result == Result::Initialized ? " initialized" : " failed to initialize"));
   }
-  m_console->Print("ScriptManager initialized");
-  RegisterScriptModules();
-  m_scriptManager->LoadStartupScripts("Assets\\Scripts\\ScriptConfig.xml");
+  if (result == Result::Initialized && subsystem.started) subsystem.started();
 }
 
 void GameLoop::RegisterConsoleCommands() {
@@ -90,39 +77,47 @@ void GameLoop::RegisterConsoleCommands() {
 
 // Without a Lua state the command does nothing.
 void GameLoop::CallScriptGlobal(const char* name, const std::vector<std::string>& args, const char* failureLine) {
-  if (!m_scriptManager || !m_scriptManager->GetLuaState()) return;
+  ScriptManager* scripts = ScriptManager::GetInstance();
+  if (!scripts || !scripts->GetLuaState()) return;
   std::string error;
-  if (m_scriptManager->CallGlobal(name, args, error)) return;
+  if (scripts->CallGlobal(name, args, error)) return;
   m_console->Print(failureLine);
   m_console->Print(error);
 }
 
 void GameLoop::DumpComponents() {
-  if (!m_componentManager) return;
-  for (const std::string& line : m_componentManager->Dump()) m_console->Print(line);
+  ComponentManager* components = ComponentManager::GetInstance();
+  if (!components) return;
+  for (const std::string& line : components->Dump()) m_console->Print(line);
 }
 
-FrameParticipants GameLoop::BuildFrameParticipants() {
+namespace {
+
+// The managers that exist take part in the frame.
+FrameParticipants CurrentFrameParticipants() {
   FrameParticipants frame;
-  frame.timer = m_timeManager;
-  frame.components = m_componentManager;
-  frame.script = m_scriptManager;
-  frame.audio = m_audioManager;
-  if (SongManager* songs = m_songManager) {
+  frame.timer = TimeManager::GetInstance();
+  frame.components = ComponentManager::GetInstance();
+  frame.script = ScriptManager::GetInstance();
+  frame.audio = AudioManager::GetInstance();
+  if (SongManager* songs = SongManager::GetInstance()) {
     frame.songTick = [songs](float realDt) { songs->Tick(realDt); };
     frame.beats.countdown = [songs] { return songs->GetBeatState(-1).beatCountdown; };
   }
-  if (ScriptManager* scripts = m_scriptManager) {
+  if (ScriptManager* scripts = ScriptManager::GetInstance()) {
     frame.beats.script = [scripts](float milliseconds) { scripts->OnBeat(milliseconds); };
   }
   return frame;
 }
 
+}  // namespace
+
 void GameLoop::Update(platform::gfx::Device&, double, float elapsed) {
   // The frame ticks the song only while no song thread does, so it is
   // never ticked twice and never not at all.
-  bool songThreadTicks = m_songManager ? m_songManager->IsThreaded() : m_multiProcessor;
-  RunFrameMove(BuildFrameParticipants(), elapsed, songThreadTicks);
+  SongManager* songs = SongManager::GetInstance();
+  bool songThreadTicks = songs ? songs->IsThreaded() : m_multiProcessor;
+  RunFrameMove(CurrentFrameParticipants(), elapsed, songThreadTicks);
   if (g_QuitRequested.load() && m_hooks.postQuit) m_hooks.postQuit(0);
 }
 
@@ -130,54 +125,22 @@ void GameLoop::Render(platform::gfx::Device&, double, float elapsed) { m_console
 
 void GameLoop::Shutdown() {
   FreeXmlDocuments();
-  ShutdownScripts();
-
-  TimeManager::DeleteInstance();
-  m_timeManager = nullptr;
-  m_console->Print("TimeManager successfully destroyed");
-
-  ShutdownSongs();
-  ShutdownAudio();
-  ShutdownComponents();
+  std::vector<const Subsystem*> order;
+  for (const Subsystem& subsystem : m_subsystems) order.push_back(&subsystem);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Subsystem* a, const Subsystem* b) { return a->shutdownStep < b->shutdownStep; });
+  for (const Subsystem* subsystem : order) Stop(*subsystem);
   m_shutDown = true;
 }
 
-void GameLoop::ShutdownScripts() {
-  if (m_scriptManager && m_scriptManager->IsInitialized()) {
-    m_console->Print("Shutting down ScriptManager...");
-    m_scriptManager->Shutdown();
+void GameLoop::Stop(const Subsystem& subsystem) {
+  using Lines = Subsystem::ShutdownLines;
+  if (subsystem.isInitialized && subsystem.isInitialized()) {
+    if (subsystem.shutdownLines == Lines::Both) m_console->Print("Shutting down " + subsystem.name + "...");
+    if (subsystem.shutdown) subsystem.shutdown();
   }
-  ScriptManager::DeleteInstance();
-  m_scriptManager = nullptr;
-  m_console->Print("ScriptManager successfully destroyed");
-}
-
-// The song thread stops before the songs are freed; no console line.
-void GameLoop::ShutdownSongs() {
-  if (!m_songManager) return;
-  m_songManager->Shutdown();
-  SongManager::DeleteInstance();
-  m_songManager = nullptr;
-}
-
-void GameLoop::ShutdownAudio() {
-  if (m_audioManager && m_audioManager->IsInitialized()) {
-    m_console->Print("Shutting down AudioManager...");
-    m_audioManager->Shutdown(true);
-  }
-  AudioManager::DeleteInstance();
-  m_audioManager = nullptr;
-  m_console->Print("AudioManager successfully destroyed");
-}
-
-void GameLoop::ShutdownComponents() {
-  if (m_componentManager && m_componentManager->IsInitialized()) {
-    m_console->Print("Shutting down ComponentManager...");
-    m_componentManager->DestroyAll();
-  }
-  ComponentManager::DeleteInstance();
-  m_componentManager = nullptr;
-  m_console->Print("ComponentManager successfully destroyed");
+  if (subsystem.destroy) subsystem.destroy();
+  if (subsystem.shutdownLines != Lines::None) m_console->Print(subsystem.name + " successfully destroyed");
 }
 
 int GameLoop::OnCreateDevice(platform::gfx::Device& device) {
@@ -187,12 +150,20 @@ int GameLoop::OnCreateDevice(platform::gfx::Device& device) {
   return m_console->OnCreateDevice();
 }
 
-int GameLoop::OnResetDevice(platform::gfx::Device& device, int, int) {
+int GameLoop::OnResetDevice(platform::gfx::Device& device, int width, int height) {
   ApplyStartupStates(device);
+  for (const Subsystem& subsystem : m_subsystems) {
+    if (subsystem.reset) subsystem.reset(device, width, height);
+  }
   return m_console->OnResetDevice();
 }
 
-void GameLoop::OnLostDevice() { m_console->OnLostDevice(); }
+void GameLoop::OnLostDevice() {
+  m_console->OnLostDevice();
+  for (const Subsystem& subsystem : m_subsystems) {
+    if (subsystem.lost) subsystem.lost();
+  }
+}
 
 void GameLoop::OnDestroyDevice() { m_console->OnDestroyDevice(); }
 

@@ -2,15 +2,12 @@
 
 #include "core/DebugConsole.h"
 #include "core/FrameMove.h"
+#include "core/Subsystem.h"
 
 #include <functional>
 #include <memory>
+#include <vector>
 
-class AudioManager;
-class ComponentManager;
-class ScriptManager;
-class SongManager;
-class TimeManager;
 namespace platform::gfx {
 class Device;
 }
@@ -18,8 +15,9 @@ namespace platform::app {
 struct AppMessage;
 }
 
-// The application object: owns the references to the managers and fixes the
-// orders of start-up, of every frame and of shut-down.
+// The application object: starts and stops the managers from its table of
+// subsystems, and fixes the orders of start-up, of every frame and of
+// shut-down.
 class GameLoop {
  public:
   // What the game loop asks of the window framework.
@@ -28,7 +26,7 @@ class GameLoop {
     std::function<void(bool hideInFullScreen, bool clipInFullScreen)> setCursorSettings;
   };
 
-  explicit GameLoop(FrameworkHooks hooks = {});
+  explicit GameLoop(FrameworkHooks hooks = {}, std::vector<Subsystem> subsystems = GameSubsystems());
   virtual ~GameLoop();
   GameLoop(const GameLoop&) = delete;
   GameLoop& operator=(const GameLoop&) = delete;
@@ -49,24 +47,15 @@ class GameLoop {
   bool IsShutDown() const { return m_shutDown; }
 
  private:
-  FrameParticipants BuildFrameParticipants();
-  void InitAudio();
-  void InitScripts();
+  void Start(const Subsystem& subsystem);
+  void Stop(const Subsystem& subsystem);
   void RegisterConsoleCommands();
   void DumpComponents();
   void CallScriptGlobal(const char* name, const std::vector<std::string>& args, const char* failureLine);
-  void ShutdownScripts();
-  void ShutdownSongs();
-  void ShutdownAudio();
-  void ShutdownComponents();
 
   FrameworkHooks m_hooks;
   std::unique_ptr<DebugConsole> m_console;
-  ComponentManager* m_componentManager = nullptr;
-  AudioManager* m_audioManager = nullptr;
-  SongManager* m_songManager = nullptr;
-  ScriptManager* m_scriptManager = nullptr;
-  TimeManager* m_timeManager = nullptr;
+  std::vector<Subsystem> m_subsystems;
   bool m_multiProcessor = false;
   bool m_shutDown = false;
 };

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/Singleton.h"
+
 // The frame timer: game time stops while paused, real time never does.
-class TimeManager {
+class TimeManager : public Singleton<TimeManager> {
  public:
-  static TimeManager* GetInstance();
-  static void DeleteInstance();
 
   void SetElapsed(float seconds) { m_elapsed = seconds; }
   void Tick() { m_total += m_elapsed; }

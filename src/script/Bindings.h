@@ -50,7 +50,8 @@ ComponentHandle ArgComponentHandle(lua_State* L, int index);
 // otherwise null (freed, never made, or of another type).
 template <typename T = Component>
 T* LiveComponent(ComponentHandle handle, ComponentType type) {
-  Component* component = ComponentManager::GetInstance()->Find(handle);
+  ComponentManager* components = ComponentManager::GetInstance();
+  Component* component = components ? components->Find(handle) : nullptr;
   if (!component || component->GetType() != type) return nullptr;
   return dynamic_cast<T*>(component);
 }

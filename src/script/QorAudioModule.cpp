@@ -201,7 +201,8 @@ int PlayTrackerSound(lua_State* L) {
 // the script's to use).
 CCuePlayer* ArgCuePlayer(lua_State* L, int index) {
   CCuePlayer* player = script::ArgComponent<CCuePlayer>(L, index, CT_CUEPLAYER);
-  if (!player || ComponentManager::GetInstance()->FindComponent(player->GetID()) != player) return nullptr;
+  ComponentManager* components = ComponentManager::GetInstance();
+  if (!player || !components || components->FindComponent(player->GetID()) != player) return nullptr;
   return player;
 }
 
@@ -211,6 +212,7 @@ int MakeCuePlayer(lua_State* L) {
   CCuePlayerArgList record;
   record.cueName = script::ArgString(L, 1);
   ComponentManager* components = ComponentManager::GetInstance();
+  if (!components) return 0;
   auto* player = dynamic_cast<CCuePlayer*>(components->CreateComponent(&record));
   if (player && player->SetCue(record.cueName) != kCuePlayerOk) {
     components->DestroyComponent(player);
@@ -305,42 +307,50 @@ int SetGlobalVariable(lua_State* L) {
   return 0;
 }
 
+// The bindings act only while the song and audio managers exist (from
+// before the start-up scripts until after the shut-down script); otherwise
+// they return no values.
+template <lua_CFunction Binding>
+int WhileAudioRuns(lua_State* L) {
+  return Songs() && Audio() ? Binding(L) : 0;
+}
+
 const luaL_Reg kFunctions[] = {
-    {"loadSong", LoadSong},
-    {"removeSong", RemoveSong},
-    {"playLayers", PlayLayers},
-    {"stopLayers", OnCurrentSong<&SongManager::StopLayers>},
-    {"pauseSong", OnCurrentSong<&SongManager::PauseSong>},
-    {"unpauseSong", OnCurrentSong<&SongManager::UnpauseSong>},
-    {"addLayer", OnCurrentSong<&SongManager::AddLayer>},
-    {"removeLayer", OnCurrentSong<&SongManager::RemoveLayer>},
-    {"goToLayer", GoToLayer},
-    {"getCurrentLayer", GetCurrentLayer},
-    {"getTimePerBeat", GetTimePerBeat},
-    {"getBeatProximity", GetBeatProximity},
-    {"getBeatsToMeasure", GetBeatsToMeasure},
-    {"getBeatsPerPhase", GetBeatsPerPhase},
-    {"getSongInfo", GetSongInfo},
-    {"getSteps", GetSteps},
-    {"getStepsSoonerThan", GetStepsSoonerThan},
-    {"getStepData", GetStepData},
-    {"getStepProximity", GetStepProximity},
-    {"getPastProximity", GetPastProximity},
-    {"removeClosestStep", RemoveClosestStep},
-    {"playTrackerSound", PlayTrackerSound},
-    {"makeCuePlayer", MakeCuePlayer},
-    {"controlCuePlayer", ControlCuePlayer},
-    {"playManagedCue", PlayManagedCue},
-    {"addSoundBank", AddSoundBank},
-    {"addWaveBank", AddWaveBank},
-    {"removeSoundBank", RemoveSoundBank},
-    {"removeWaveBank", RemoveWaveBank},
-    {"fadeMusic", FadeMusic},
-    {"isMusicFading", IsMusicFading},
-    {"setMusicVolume", SetMusicVolume},
-    {"setSoundVolume", SetSoundVolume},
-    {"setVolume", SetVolume},
-    {"setGlobalVariable", SetGlobalVariable},
+    {"loadSong", WhileAudioRuns<LoadSong>},
+    {"removeSong", WhileAudioRuns<RemoveSong>},
+    {"playLayers", WhileAudioRuns<PlayLayers>},
+    {"stopLayers", WhileAudioRuns<OnCurrentSong<&SongManager::StopLayers>>},
+    {"pauseSong", WhileAudioRuns<OnCurrentSong<&SongManager::PauseSong>>},
+    {"unpauseSong", WhileAudioRuns<OnCurrentSong<&SongManager::UnpauseSong>>},
+    {"addLayer", WhileAudioRuns<OnCurrentSong<&SongManager::AddLayer>>},
+    {"removeLayer", WhileAudioRuns<OnCurrentSong<&SongManager::RemoveLayer>>},
+    {"goToLayer", WhileAudioRuns<GoToLayer>},
+    {"getCurrentLayer", WhileAudioRuns<GetCurrentLayer>},
+    {"getTimePerBeat", WhileAudioRuns<GetTimePerBeat>},
+    {"getBeatProximity", WhileAudioRuns<GetBeatProximity>},
+    {"getBeatsToMeasure", WhileAudioRuns<GetBeatsToMeasure>},
+    {"getBeatsPerPhase", WhileAudioRuns<GetBeatsPerPhase>},
+    {"getSongInfo", WhileAudioRuns<GetSongInfo>},
+    {"getSteps", WhileAudioRuns<GetSteps>},
+    {"getStepsSoonerThan", WhileAudioRuns<GetStepsSoonerThan>},
+    {"getStepData", WhileAudioRuns<GetStepData>},
+    {"getStepProximity", WhileAudioRuns<GetStepProximity>},
+    {"getPastProximity", WhileAudioRuns<GetPastProximity>},
+    {"removeClosestStep", WhileAudioRuns<RemoveClosestStep>},
+    {"playTrackerSound", WhileAudioRuns<PlayTrackerSound>},
+    {"makeCuePlayer", WhileAudioRuns<MakeCuePlayer>},
+    {"controlCuePlayer", WhileAudioRuns<ControlCuePlayer>},
+    {"playManagedCue", WhileAudioRuns<PlayManagedCue>},
+    {"addSoundBank", WhileAudioRuns<AddSoundBank>},
+    {"addWaveBank", WhileAudioRuns<AddWaveBank>},
+    {"removeSoundBank", WhileAudioRuns<RemoveSoundBank>},
+    {"removeWaveBank", WhileAudioRuns<RemoveWaveBank>},
+    {"fadeMusic", WhileAudioRuns<FadeMusic>},
+    {"isMusicFading", WhileAudioRuns<IsMusicFading>},
+    {"setMusicVolume", WhileAudioRuns<SetMusicVolume>},
+    {"setSoundVolume", WhileAudioRuns<SetSoundVolume>},
+    {"setVolume", WhileAudioRuns<SetVolume>},
+    {"setGlobalVariable", WhileAudioRuns<SetGlobalVariable>},
     {nullptr, nullptr},
 };
 

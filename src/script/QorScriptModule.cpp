@@ -27,12 +27,14 @@ int WaitForPulse(lua_State* L) {
 }
 
 int GetTimeElapsed(lua_State* L) {
-  script::PushNumber(L, TimeManager::GetInstance()->GetElapsed());
+  TimeManager* timer = TimeManager::GetInstance();
+  script::PushNumber(L, timer ? timer->GetElapsed() : 0.0f);
   return 1;
 }
 
 int GetActualTimeElapsed(lua_State* L) {
-  script::PushNumber(L, TimeManager::GetInstance()->GetActualElapsed());
+  TimeManager* timer = TimeManager::GetInstance();
+  script::PushNumber(L, timer ? timer->GetActualElapsed() : 0.0f);
   return 1;
 }
 

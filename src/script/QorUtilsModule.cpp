@@ -14,13 +14,16 @@ int GetBatteryPower(lua_State* L) {
   return 1;
 }
 
+// The game loop makes the timer once the start-up scripts have run; a
+// start-up script that pauses it makes it now, so that its pause holds.
+// Scripts never run once the timer is gone: the script manager shuts down first.
 int PauseTimer(lua_State*) {
-  TimeManager::GetInstance()->Pause();
+  TimeManager::CreateInstance()->Pause();
   return 0;
 }
 
 int UnpauseTimer(lua_State*) {
-  TimeManager::GetInstance()->Unpause();
+  TimeManager::CreateInstance()->Unpause();
   return 0;
 }
 

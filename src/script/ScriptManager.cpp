@@ -13,22 +13,11 @@
 
 namespace {
 
-ScriptManager* g_scriptManager = nullptr;
-
 const char* const kScriptFolder = "Assets\\Scripts\\";
 const char* const kShutdownScript = "Assets\\Scripts\\Shutdown";
 
 }  // namespace
 
-ScriptManager* ScriptManager::GetInstance() {
-  if (!g_scriptManager) g_scriptManager = new ScriptManager();
-  return g_scriptManager;
-}
-
-void ScriptManager::DeleteInstance() {
-  delete g_scriptManager;
-  g_scriptManager = nullptr;
-}
 
 // Normally Shutdown has closed the state already; a manager deleted without
 // it still closes its state. The components stay with the component manager.
@@ -113,11 +102,10 @@ void ScriptManager::OnBeat(float value) {
 
 Component* ScriptManager::CreateComponent(ArgList* record) {
   if (!record || record->GetType() != CT_SCRIPT) return nullptr;
-  ComponentManager* components = ComponentManager::GetInstance();
-  Component* component = components->CreateComponent(record);
+  Component* component = CreateRegistered(record);
   if (!component) return nullptr;
   if (!AddScript(dynamic_cast<CScript*>(component))) {
-    components->DestroyComponent(component);
+    AbstractModule::DestroyComponent(component);
     return nullptr;
   }
   return component;
@@ -143,7 +131,7 @@ void ScriptManager::RemoveScript(CScript* script) {
 void ScriptManager::DestroyComponent(Component* component) {
   if (!component) return;
   if (component->GetType() == CT_SCRIPT) RemoveScript(dynamic_cast<CScript*>(component));
-  ComponentManager::GetInstance()->DestroyComponent(component);
+  AbstractModule::DestroyComponent(component);
 }
 
 // Making a thread can run a collection step, and with it a __gc metamethod
@@ -193,11 +181,10 @@ void ScriptManager::Shutdown() {
   if (!m_initialized) return;
   RunShutdownScript();
   CloseState();
-  ComponentManager* components = ComponentManager::GetInstance();
   while (!m_scripts.empty()) {
     CScript* script = m_scripts.front();
     m_scripts.erase(m_scripts.begin());
-    components->DestroyComponent(script);
+    AbstractModule::DestroyComponent(script);
   }
   m_initialized = false;
   UnregisterModuleForType(CT_SCRIPT);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Components/AbstractModule.h"
+#include "core/Singleton.h"
 
 #include <lua5.1/lua.hpp>
 
@@ -19,10 +20,8 @@ inline constexpr const char* kScriptExtension = ".o";
 // on the main state runs in protected mode, so an error there (out of
 // memory, a raising __gc metamethod) fails one step, never the game. Main
 // thread only.
-class ScriptManager : public AbstractModule {
+class ScriptManager : public AbstractModule, public Singleton<ScriptManager> {
  public:
-  static ScriptManager* GetInstance();
-  static void DeleteInstance();
   ~ScriptManager() override;
 
   bool IsInitialized() const { return m_initialized; }
@@ -67,6 +66,7 @@ class ScriptManager : public AbstractModule {
   lua_State* CreateScriptThread(CScript* script, int* threadRef, std::string& error);
 
  private:
+  friend class Singleton<ScriptManager>;
   ScriptManager() : AbstractModule(MODULE_SCRIPT) {}
   void ReleaseScriptThread(CScript* script);
   void ReleaseThread(int threadRef);

@@ -19,5 +19,6 @@ const luaL_Reg* QorPhysicsFunctions() { return kNoFunctions; }
 
 void RegisterScriptModules() {
   ScriptManager* manager = ScriptManager::GetInstance();
+  if (!manager) return;
   for (const ScriptModule& module : kScriptModules) manager->RegisterModule(module.name, module.functions());
 }

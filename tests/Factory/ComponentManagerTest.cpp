@@ -20,6 +20,8 @@ TEST_F(ComponentManagerTest, IdsStartAtZeroAndFailedCreationUsesNoId) {
 
 TEST_F(ComponentManagerTest, CreationBeforeInitGivesNull) {
   ComponentManager::DeleteInstance();
+  EXPECT_EQ(manager(), nullptr);  // a get never makes one
+  ComponentManager::CreateInstance();
   CAllegianceArgList record;
   EXPECT_EQ(manager()->CreateComponent(CT_COMPOSITE, nullptr), nullptr);
   EXPECT_EQ(manager()->CreateComponent(&record), nullptr);

@@ -83,11 +83,12 @@ class AudioManagerTest : public ::testing::Test {
   void SetUp() override {
     g_DebugConsole = &console;
     ComponentManager::DeleteInstance();
-    ComponentManager::GetInstance()->Init(std::make_unique<StandardComponentFactory>());
+    ComponentManager::CreateInstance()->Init(std::make_unique<StandardComponentFactory>());
+    AudioManager::CreateInstance();
     ASSERT_EQ(0, manager()->Init(banks.Path("settings.xgs"), Config()));
   }
   void TearDown() override {
-    if (!AudioManager::IsDestroyed()) manager()->Shutdown(true);
+    if (manager()) manager()->Shutdown(true);
     ComponentManager::GetInstance()->DestroyAll();
     ComponentManager::DeleteInstance();
     AudioManager::DeleteInstance();

@@ -25,7 +25,7 @@ void RecordFade(MusicFadeDone done) { g_fadeCalls.push_back(done); }
 // ---- life cycle ----
 
 TEST_F(AudioManagerTest, SingletonLifeAndTypeRegistration) {
-  EXPECT_FALSE(AudioManager::IsDestroyed());
+  EXPECT_NE(nullptr, AudioManager::GetInstance());
   EXPECT_EQ(manager(), FindModuleForType(CT_AUDIO));
   EXPECT_EQ(manager(), CoreSystem(MODULE_AUDIO));
   EXPECT_EQ(1, manager()->Init(banks.Path("settings.xgs")));
@@ -33,7 +33,7 @@ TEST_F(AudioManagerTest, SingletonLifeAndTypeRegistration) {
   EXPECT_FALSE(manager()->IsInitialized());
   EXPECT_EQ(nullptr, FindModuleForType(CT_AUDIO));
   AudioManager::DeleteInstance();
-  EXPECT_TRUE(AudioManager::IsDestroyed());
+  EXPECT_EQ(nullptr, AudioManager::GetInstance());
   EXPECT_EQ(nullptr, CoreSystem(MODULE_AUDIO));
 }
 
@@ -263,6 +263,7 @@ TEST_F(AudioManagerTest, BadSettingsFailInitWithOneLine) {
     SCOPED_TRACE(bad.name);
     manager()->Shutdown(true);
     AudioManager::DeleteInstance();
+    AudioManager::CreateInstance();
     std::string path = bad.content ? banks.Write("bad.xgs", bad.content) : banks.Path("absent.xgs");
     size_t lines = ConsoleLineCount();
     EXPECT_LT(manager()->Init(path, audiotest::OfflineConfig()), 0);
@@ -280,6 +281,7 @@ TEST_F(AudioManagerTest, MissingOrEmptySettingsStartOnBuiltInCategories) {
   for (const char* content : {static_cast<const char*>(nullptr), ""}) {
     manager()->Shutdown(true);
     AudioManager::DeleteInstance();
+    AudioManager::CreateInstance();
     std::string path = content ? banks.Write("empty.xgs", content) : banks.Path("absent.xgs");
     size_t lines = ConsoleLineCount();
     EXPECT_GE(manager()->Init(path, audiotest::OfflineConfig()), 0);
@@ -481,7 +483,7 @@ TEST_F(AudioManagerTest, ComponentsOutlivingTheManagerLetGoOfIt) {
   components()->DestroyComponent(audio);
   components()->DestroyComponent(player);
   components()->FlushPendingDeletes();
-  EXPECT_TRUE(AudioManager::IsDestroyed());  // nothing brought it back
+  EXPECT_EQ(nullptr, AudioManager::GetInstance());  // nothing brought it back
 }
 
 TEST_F(AudioManagerTest, DestroyingARegisteredComponentDirectlyUnlinksIt) {

@@ -178,5 +178,5 @@ TEST_F(CCuePlayerTest, DestroyingThePlayerAfterTheManagerIsGoneLeavesItGone) {
   EXPECT_EQ(kCuePlayerErrCueNotFound, player->SetCue("Loop"));
   components()->DestroyComponent(player);
   components()->FlushPendingDeletes();
-  EXPECT_TRUE(AudioManager::IsDestroyed());
+  EXPECT_EQ(nullptr, AudioManager::GetInstance());
 }

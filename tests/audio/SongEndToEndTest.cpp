@@ -78,7 +78,7 @@ class DemoSong : public ::testing::Test {
   void SetUp() override {
     g_beatFrames.clear();
     ComponentManager::DeleteInstance();
-    ComponentManager::GetInstance()->Init(std::make_unique<StandardComponentFactory>());
+    ComponentManager::CreateInstance()->Init(std::make_unique<StandardComponentFactory>());
     platform::audio::EngineConfig config;
     config.output = platform::audio::OutputMode::Offline;
     ASSERT_EQ(0, audio()->Init("Assets/Qorvane.xgs", config));
@@ -117,7 +117,7 @@ class DemoSong : public ::testing::Test {
     return left;
   }
 
-  RecordingCues cues{*AudioManager::GetInstance()};
+  RecordingCues cues{*AudioManager::CreateInstance()};
   std::unique_ptr<SongManager> songs;
   int32_t song = -1;
 };

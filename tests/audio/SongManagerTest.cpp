@@ -216,8 +216,11 @@ TEST_F(SongManagerTest, SongThreadTicksOnItsClockAndFrameTicksAreIgnored) {
 }
 
 TEST_F(SongManagerTest, SingletonIsCreatedOnceAndDeleted) {
-  SongManager* first = SongManager::GetInstance();
+  EXPECT_EQ(SongManager::GetInstance(), nullptr);  // nothing is made on first use
+  SongManager* first = SongManager::CreateInstance();
+  EXPECT_EQ(SongManager::CreateInstance(), first);
   EXPECT_EQ(SongManager::GetInstance(), first);
   SongManager::DeleteInstance();
+  EXPECT_EQ(SongManager::GetInstance(), nullptr);
   SongManager::DeleteInstance();  // nothing left to delete
 }

@@ -19,8 +19,8 @@ CAudio* MakeComponent(const audiotest::TempFolder& files) {
   files.Write("sounds.xsb",
               "<SoundBank name=\"S\" waveBank=\"W\"><Cue name=\"Blip\"><Sound wave=\"blip\"/></Cue>"
               "<Cue name=\"Hum\" loop=\"infinite\"><Sound wave=\"blip\"/></Cue></SoundBank>");
-  ComponentManager::GetInstance()->Init(std::make_unique<StandardComponentFactory>());
-  AudioManager* manager = AudioManager::GetInstance();
+  ComponentManager::CreateInstance()->Init(std::make_unique<StandardComponentFactory>());
+  AudioManager* manager = AudioManager::CreateInstance();
   platform::audio::EngineConfig config;
   config.output = platform::audio::OutputMode::Offline;
   manager->Init("", config);

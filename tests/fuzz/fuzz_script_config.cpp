@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, file);
     std::fclose(file);
   }
-  ComponentManager* components = ComponentManager::GetInstance();
+  ComponentManager* components = ComponentManager::CreateInstance();
   if (!components->IsInitialized()) components->Init(std::make_unique<StandardComponentFactory>());
-  ScriptManager* scripts = ScriptManager::GetInstance();
+  ScriptManager* scripts = ScriptManager::CreateInstance();
   if (scripts->Init() == 0) RegisterScriptModules();
   scripts->LoadStartupScripts(path);
   scripts->Update(0.1f);

@@ -24,6 +24,8 @@ class QorAudioTest : public ScriptTest {
     ScriptTest::SetUp();
     SetProgramProcessorCount(1);
     SongManager::DeleteInstance();
+    SongManager::CreateInstance();
+    AudioManager::CreateInstance();
     ASSERT_EQ(0, audio()->Init(banks.Path("settings.xgs"), audiotest::OfflineConfig()));
     ASSERT_EQ(0, audio()->AddWaveBank(banks.Path("waves.xwb"), false));
     ASSERT_EQ(0, audio()->AddSoundBank(banks.Path("sounds.xsb")));

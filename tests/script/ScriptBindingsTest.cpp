@@ -92,7 +92,7 @@ class LiveObjectTest : public BindingKitTest {
   void SetUp() override {
     BindingKitTest::SetUp();
     ComponentManager::DeleteInstance();
-    components()->Init(std::make_unique<StandardComponentFactory>());
+    ComponentManager::CreateInstance()->Init(std::make_unique<StandardComponentFactory>());
   }
   void TearDown() override {
     components()->DestroyAll();

@@ -67,8 +67,9 @@ class ScriptTest : public ::testing::Test {
     console = DebugConsole();
     g_DebugConsole = &console;
     ComponentManager::DeleteInstance();
-    ComponentManager::GetInstance()->Init(std::make_unique<StandardComponentFactory>());
-    manager = ScriptManager::GetInstance();
+    ComponentManager::CreateInstance()->Init(std::make_unique<StandardComponentFactory>());
+    TimeManager::CreateInstance();
+    manager = ScriptManager::CreateInstance();
     ASSERT_EQ(manager->Init(), 0);
     RegisterScriptModules();
   }

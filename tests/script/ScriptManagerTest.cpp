@@ -1,5 +1,8 @@
 #include "ScriptFixture.h"
 
+#include "audio/AudioManager.h"
+#include "audio/SongManager.h"
+
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
@@ -335,8 +338,12 @@ TEST_F(ScriptManagerTest, CallGlobalWithoutAStateFailsQuietly) {
 }
 
 // The game's own start-up list defines the globals the console commands call.
+// As in the game, the song and audio managers exist; the audio manager is
+// not initialised here, so the music demo finds no banks and ends.
 TEST_F(ScriptManagerTest, GameScriptsBootAndAnswerTheConsoleCommands) {
   EnterAssetRoot(GameDir());
+  AudioManager::CreateInstance();
+  SongManager::CreateInstance(SongManagerOptions{.processorCount = 1});
   EXPECT_TRUE(manager->LoadStartupScripts("Assets\\Scripts\\ScriptConfig.xml"));
   std::vector<std::string> boot = TakeLines();
   EXPECT_THAT(boot, ElementsAreArray({StartsWith("Qorvane")}));
@@ -349,6 +356,8 @@ TEST_F(ScriptManagerTest, GameScriptsBootAndAnswerTheConsoleCommands) {
   EXPECT_THAT(lines[0], HasSubstr("4"));
   manager->Shutdown();
   EXPECT_EQ(TakeLines().size(), 1u);
+  SongManager::DeleteInstance();
+  AudioManager::DeleteInstance();
 }
 
 }  // namespace

@@ -56,12 +56,12 @@ class ComponentManagerTest : public ::testing::Test {
  protected:
   void SetUp() override { Reset(std::make_unique<StandardComponentFactory>()); }
   void TearDown() override {
-    manager()->DestroyAll();
+    if (manager()) manager()->DestroyAll();
     ComponentManager::DeleteInstance();
   }
   void Reset(std::unique_ptr<ComponentFactory> factory) {
     ComponentManager::DeleteInstance();
-    ComponentManager::GetInstance()->Init(std::move(factory));
+    ComponentManager::CreateInstance()->Init(std::move(factory));
   }
   void UseProbes(std::vector<ComponentType> types) { Reset(std::make_unique<ProbeFactory>(std::move(types), &log)); }
   static ComponentManager* manager() { return ComponentManager::GetInstance(); }

@@ -1,0 +1,92 @@
+#include "core/Subsystem.h"
+
+#include "Factory/ComponentManager.h"
+#include "Factory/StandardComponentFactory.h"
+#include "audio/AudioManager.h"
+#include "audio/SongManager.h"
+#include "core/TimeManager.h"
+#include "script/ScriptManager.h"
+#include "script/ScriptModules.h"
+
+#include <memory>
+
+namespace {
+
+using Result = Subsystem::InitResult;
+
+template <typename Manager>
+bool IsInitialized() {
+  Manager* manager = Manager::GetInstance();
+  return manager && manager->IsInitialized();
+}
+
+template <typename Manager>
+bool Exists() {
+  return Manager::GetInstance() != nullptr;
+}
+
+// Creates the manager and runs its init unless it is initialised already.
+template <typename Manager, typename InitFn>
+Result CreateAndInit(InitFn init) {
+  Manager* manager = Manager::CreateInstance();
+  if (manager->IsInitialized()) return Result::AlreadyInitialized;
+  return init(*manager) ? Result::Initialized : Result::Failed;
+}
+
+template <typename Manager>
+Result CreateOnly() {
+  Manager::CreateInstance();
+  return Result::Initialized;
+}
+
+}  // namespace
+
+// The graphics manager (shut-down step 9, only its second line, with the
+// device hooks), the input manager (8), the physics manager (5) and the world
+// manager (4) take their places between these rows as they arrive.
+std::vector<Subsystem> GameSubsystems() {
+  return {
+      {.name = "ComponentManager",
+       .shutdownStep = 10,
+       .init = [] {
+         ComponentManager::CreateInstance()->Init(std::make_unique<StandardComponentFactory>());
+         return Result::Initialized;
+       },
+       .isInitialized = IsInitialized<ComponentManager>,
+       .shutdown = [] { ComponentManager::GetInstance()->DestroyAll(); },
+       .destroy = ComponentManager::DeleteInstance},
+      {.name = "AudioManager",
+       .shutdownStep = 7,
+       .init = [] { return CreateAndInit<AudioManager>([](AudioManager& audio) {
+                      return platform::audio::Succeeded(audio.Init("Assets/Qorvane.xgs"));
+                    }); },
+       .isInitialized = IsInitialized<AudioManager>,
+       .shutdown = [] { AudioManager::GetInstance()->Shutdown(true); },
+       .destroy = AudioManager::DeleteInstance},
+      // The song thread stops before the songs are freed.
+      {.name = "SongManager",
+       .shutdownStep = 6,
+       .shutdownLines = Subsystem::ShutdownLines::None,
+       .init = CreateOnly<SongManager>,
+       .isInitialized = Exists<SongManager>,
+       .shutdown = [] { SongManager::GetInstance()->Shutdown(); },
+       .destroy = SongManager::DeleteInstance},
+      // Runs the shut-down script and closes the Lua state when it stops.
+      {.name = "ScriptManager",
+       .shutdownStep = 2,
+       .initLines = Subsystem::InitLines::Result,
+       .init = [] { return CreateAndInit<ScriptManager>([](ScriptManager& scripts) { return scripts.Init() == 0; }); },
+       .started = [] {
+         RegisterScriptModules();
+         ScriptManager::GetInstance()->LoadStartupScripts("Assets\\Scripts\\ScriptConfig.xml");
+       },
+       .isInitialized = IsInitialized<ScriptManager>,
+       .shutdown = [] { ScriptManager::GetInstance()->Shutdown(); },
+       .destroy = ScriptManager::DeleteInstance},
+      {.name = "TimeManager",
+       .shutdownStep = 3,
+       .shutdownLines = Subsystem::ShutdownLines::DestroyedOnly,
+       .init = CreateOnly<TimeManager>,
+       .destroy = TimeManager::DeleteInstance},
+  };
+}
