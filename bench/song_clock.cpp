@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
+
 #include "audio/AudioManager.h"
 #include "audio/SongManager.h"
 #include "core/BeatEventQueue.h"
@@ -100,18 +102,6 @@ BENCHMARK(BM_SongThreadBeats)->Iterations(1)->Unit(benchmark::kSecond)->UseRealT
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> rest;
-  for (int i = 0; i < argc; ++i) {
-    const char* flag = "--song_seconds=";
-    if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) {
-      g_songSeconds = std::max(1.0, std::atof(argv[i] + std::strlen(flag)));
-      continue;
-    }
-    rest.push_back(argv[i]);
-  }
-  int count = static_cast<int>(rest.size());
-  benchmark::Initialize(&count, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarksWithFlag(argc, argv, "--song_seconds=",
+                               [](const char* value) { g_songSeconds = std::max(1.0, std::atof(value)); });
 }

@@ -25,17 +25,17 @@ struct Subsystem {
   ShutdownLines shutdownLines = ShutdownLines::Both;
 
   // Creates the manager and initialises it when it is not yet initialised.
-  std::function<InitResult()> init;
+  std::function<InitResult()> init{};
   // After the init line, only when init initialised it.
-  std::function<void()> started;
+  std::function<void()> started{};
   // The manager exists and is initialised: its shut-down operation runs then.
-  std::function<bool()> isInitialized;
-  std::function<void()> shutdown;
+  std::function<bool()> isInitialized{};
+  std::function<void()> shutdown{};
   // Deletes the manager; nothing when there is none.
-  std::function<void()> destroy;
+  std::function<void()> destroy{};
   // Device hooks; empty for managers that hold no device objects.
-  std::function<void()> lost;
-  std::function<void(platform::gfx::Device& device, int width, int height)> reset;
+  std::function<void()> lost{};
+  std::function<void(platform::gfx::Device& device, int width, int height)> reset{};
 };
 
 // The game's managers in start-up order.

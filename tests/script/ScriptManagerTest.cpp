@@ -343,7 +343,9 @@ TEST_F(ScriptManagerTest, CallGlobalWithoutAStateFailsQuietly) {
 TEST_F(ScriptManagerTest, GameScriptsBootAndAnswerTheConsoleCommands) {
   EnterAssetRoot(GameDir());
   AudioManager::CreateInstance();
-  SongManager::CreateInstance(SongManagerOptions{.processorCount = 1});
+  SongManagerOptions noSongThread;
+  noSongThread.processorCount = 1;
+  SongManager::CreateInstance(noSongThread);
   EXPECT_TRUE(manager->LoadStartupScripts("Assets\\Scripts\\ScriptConfig.xml"));
   std::vector<std::string> boot = TakeLines();
   EXPECT_THAT(boot, ElementsAreArray({StartsWith("Qorvane")}));

@@ -3,8 +3,36 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <mutex>
+#include <utility>
 
 namespace platform::audio {
+namespace {
+
+// SDL's close of an audio device waits while its thread plays out two more
+// buffers (about 25 ms here), time a shut-down need not spend on a device
+// that is already silent. So a closed output only pauses its device, which
+// stops the callbacks at once, and leaves it here: the next Open closes it
+// first, and a process that ends meanwhile leaves it to the system.
+std::mutex g_parkedLock;
+SDL_AudioDeviceID g_parkedDevice = 0;
+
+void CloseParkedDevice() {
+  std::lock_guard<std::mutex> lock(g_parkedLock);
+  const SDL_AudioDeviceID device = std::exchange(g_parkedDevice, 0);
+  if (device == 0) return;
+  SDL_CloseAudioDevice(device);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// The device is paused already; its audio subsystem reference goes with it.
+void ParkDevice(SDL_AudioDeviceID device) {
+  CloseParkedDevice();
+  std::lock_guard<std::mutex> lock(g_parkedLock);
+  g_parkedDevice = device;
+}
+
+}  // namespace
 
 void AudioOutput::Open(int sampleRate, int bufferFrames, MixFunction mix) {
   Close();
@@ -16,6 +44,7 @@ void AudioOutput::Open(int sampleRate, int bufferFrames, MixFunction mix) {
 }
 
 bool AudioOutput::OpenDevice(int sampleRate, int bufferFrames) {
+  CloseParkedDevice();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   m_sdlAudio = true;
   SDL_AudioSpec want{};
@@ -61,13 +90,14 @@ void AudioOutput::RunTimer(int sampleRate, int bufferFrames) {
 
 void AudioOutput::Close() {
   if (m_device != 0) {
-    SDL_CloseAudioDevice(m_device);
+    // Once the pause returns, SDL calls the callback no more.
+    SDL_PauseAudioDevice(m_device, 1);
+    ParkDevice(m_device);
     m_device = 0;
-  }
-  if (m_sdlAudio) {
+  } else if (m_sdlAudio) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    m_sdlAudio = false;
   }
+  m_sdlAudio = false;
   if (m_timer.joinable()) {
     m_stop.store(true);
     m_timer.join();

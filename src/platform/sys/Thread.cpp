@@ -6,6 +6,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
+
 namespace platform::sys {
 namespace {
 
@@ -63,6 +65,19 @@ void Thread::Start(Body body) {
     m_tid.store(CurrentTid());
     body(m_stop);
   });
+}
+
+void Thread::RequestStop() {
+  {
+    std::lock_guard<std::mutex> lock(m_stopMutex);
+    m_stop.store(true);
+  }
+  m_stopSignal.notify_all();
+}
+
+bool Thread::WaitForStop(double seconds) {
+  std::unique_lock<std::mutex> lock(m_stopMutex);
+  return m_stopSignal.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return m_stop.load(); });
 }
 
 void Thread::Join() {

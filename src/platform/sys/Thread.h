@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace platform::sys {
@@ -10,6 +12,8 @@ enum class ThreadPriority { Lowest, Normal, AboveNormal };
 
 // A thread with a stop flag. The body polls stopRequested() and returns;
 // the thread is never terminated from outside. Destruction stops and joins.
+// A body that waits between rounds waits with WaitForStop, which a stop
+// request ends at once.
 class Thread {
  public:
   using Body = std::function<void(const std::atomic<bool>& stopRequested)>;
@@ -20,7 +24,9 @@ class Thread {
   Thread& operator=(const Thread&) = delete;
 
   void Start(Body body);
-  void RequestStop() { m_stop.store(true); }
+  void RequestStop();
+  // Blocks for at most `seconds`; true as soon as a stop is requested.
+  bool WaitForStop(double seconds);
   void Join();
   bool IsRunning() const { return m_thread.joinable(); }
 
@@ -31,6 +37,8 @@ class Thread {
  private:
   std::thread m_thread;
   std::atomic<bool> m_stop{false};
+  std::mutex m_stopMutex;
+  std::condition_variable m_stopSignal;
   std::atomic<int> m_tid{0};
 };
 

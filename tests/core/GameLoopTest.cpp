@@ -1,0 +1,189 @@
+#include "core/GameLoop.h"
+
+#include "Factory/ComponentManager.h"
+#include "audio/AudioManager.h"
+#include "audio/SongManager.h"
+#include "core/ProgramState.h"
+#include "core/TimeManager.h"
+#include "platform/app/AppMessage.h"
+#include "platform/gfx/null/NullDevice.h"
+#include "script/ScriptManager.h"
+#include "support/TestPaths.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using Result = Subsystem::InitResult;
+
+// The console's drawing side, logging its device hooks.
+class FakeConsoleGui : public ConsoleGui {
+ public:
+  explicit FakeConsoleGui(std::vector<std::string>& log) : m_log(log) {}
+  bool SetFont(int, const std::string&, int, int) override { return true; }
+  bool SetControlTexture(const std::string&) override { return true; }
+  int OnResetDevice() override {
+    m_log.push_back("console reset");
+    return resetResult;
+  }
+  void OnLostDevice() override { m_log.push_back("console lost"); }
+  void Render(const DebugConsole&, float) override {}
+  int resetResult = 0;
+
+ private:
+  std::vector<std::string>& m_log;
+};
+
+// The lines a console shows, without the "> " each output line carries.
+std::vector<std::string> Lines(const DebugConsole& console) {
+  std::vector<std::string> lines;
+  for (const std::string& line : console.GetOutput()) {
+    if (line.find_first_not_of("> \n") != std::string::npos) lines.push_back(line.substr(2));
+  }
+  return lines;
+}
+
+class GameLoopTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    g_QuitRequested = false;
+    SetProgramProcessorCount(0);
+  }
+
+  // A loop whose console has a drawing side, so that it initialises.
+  std::unique_ptr<GameLoop> MakeLoop(std::vector<Subsystem> table, GameLoop::FrameworkHooks hooks = {}) {
+    auto loop = std::make_unique<GameLoop>(std::move(hooks), std::move(table));
+    auto gui = std::make_unique<FakeConsoleGui>(log);
+    consoleGui = gui.get();
+    loop->Console().SetGui(std::move(gui));
+    return loop;
+  }
+
+  // A manager standing in for a real one: it logs what the loop asks of it.
+  Subsystem Fake(std::string name, int shutdownStep, Result initResult) {
+    Subsystem row;
+    row.name = name;
+    row.shutdownStep = shutdownStep;
+    row.init = [this, name, initResult] {
+      log.push_back("init " + name);
+      initialised[name] = initResult != Result::Failed;
+      return initResult;
+    };
+    row.started = [this, name] { log.push_back("started " + name); };
+    row.isInitialized = [this, name] { return initialised[name]; };
+    row.shutdown = [this, name] { log.push_back("shutdown " + name); };
+    row.destroy = [this, name] { log.push_back("destroy " + name); };
+    return row;
+  }
+
+  std::vector<std::string> log;
+  std::map<std::string, bool> initialised;
+  FakeConsoleGui* consoleGui = nullptr;
+};
+
+// The game's own table, in a folder without assets: the managers come up in
+// their order, shut down in theirs with their lines, and are gone after.
+TEST_F(GameLoopTest, GameManagersStartAndStopInTheirOrderWithTheirLines) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(qortest::TestData("core/e2e/empty"));
+  SetProgramProcessorCount(1);
+  {
+    std::unique_ptr<GameLoop> loop = MakeLoop(GameSubsystems());
+    loop->Init();
+    EXPECT_NE(ComponentManager::GetInstance(), nullptr);
+    EXPECT_TRUE(AudioManager::GetInstance() && AudioManager::GetInstance()->IsInitialized());
+    EXPECT_NE(SongManager::GetInstance(), nullptr);
+    EXPECT_TRUE(ScriptManager::GetInstance() && ScriptManager::GetInstance()->IsInitialized());
+    EXPECT_NE(TimeManager::GetInstance(), nullptr);
+    EXPECT_TRUE(loop->Console().HasEntry("dump"));
+    platform::gfx::NullDevice device;
+    loop->Update(device, 0.0, 0.016f);
+    loop->Shutdown();
+    EXPECT_THAT(Lines(loop->Console()),
+                ElementsAre("Debug console initialized",
+                            "AudioManager: cannot read global settings 'Assets/Qorvane.xgs'; using the built-in settings",
+                            "ScriptManager initialized", "Shutting down ScriptManager...",
+                            "ScriptManager successfully destroyed", "TimeManager successfully destroyed",
+                            "Shutting down AudioManager...", "AudioManager successfully destroyed",
+                            "Shutting down ComponentManager...", "ComponentManager successfully destroyed"));
+  }
+  EXPECT_EQ(ComponentManager::GetInstance(), nullptr);
+  EXPECT_EQ(AudioManager::GetInstance(), nullptr);
+  EXPECT_EQ(SongManager::GetInstance(), nullptr);
+  EXPECT_EQ(ScriptManager::GetInstance(), nullptr);
+  EXPECT_EQ(TimeManager::GetInstance(), nullptr);
+  std::filesystem::current_path(previous);
+}
+
+// Rows start in table order and stop by their shut-down step. A manager whose
+// init fails says so, is not started, and gets only its second shut-down
+// line; one already initialised prints nothing at start.
+TEST_F(GameLoopTest, RowsFollowTheirOrdersAndLineRules) {
+  std::vector<Subsystem> table = {Fake("First", 3, Result::Initialized), Fake("Broken", 1, Result::Failed),
+                                  Fake("Quiet", 2, Result::AlreadyInitialized), Fake("Timer", 2, Result::Initialized),
+                                  Fake("Songs", 4, Result::Initialized)};
+  for (Subsystem& row : table) row.initLines = Subsystem::InitLines::Result;
+  table[3].shutdownLines = Subsystem::ShutdownLines::DestroyedOnly;
+  table[4].shutdownLines = Subsystem::ShutdownLines::None;
+  std::unique_ptr<GameLoop> loop = MakeLoop(std::move(table));
+  loop->Init();
+  loop->Shutdown();
+  EXPECT_THAT(log, ElementsAreArray({"init First", "started First", "init Broken", "init Quiet", "init Timer",
+                                     "started Timer", "init Songs", "started Songs", "destroy Broken",
+                                     "shutdown Quiet", "destroy Quiet", "shutdown Timer", "destroy Timer",
+                                     "shutdown First", "destroy First", "shutdown Songs", "destroy Songs"}));
+  EXPECT_THAT(Lines(loop->Console()),
+              ElementsAre("Debug console initialized", "First initialized", "Broken failed to initialize",
+                          "Timer initialized", "Songs initialized", "Broken successfully destroyed",
+                          "Shutting down Quiet...", "Quiet successfully destroyed", "Timer successfully destroyed",
+                          "Shutting down First...", "First successfully destroyed"));
+}
+
+TEST_F(GameLoopTest, MessagesAreIgnoredOnceQuitIsAsked) {
+  int quits = 0;
+  std::unique_ptr<GameLoop> loop = MakeLoop({}, {[&quits](int code) { quits += code == 0 ? 1 : 100; }, nullptr});
+  loop->Init();
+  platform::app::AppMessage tilde;
+  tilde.type = platform::app::MessageType::Char;
+  tilde.character = '~';
+  platform::gfx::NullDevice device;
+  loop->MsgProc(tilde);
+  EXPECT_TRUE(loop->Console().IsVisible());
+  loop->Update(device, 0.0, 0.016f);
+  EXPECT_EQ(quits, 0);
+
+  g_QuitRequested = true;
+  loop->MsgProc(tilde);
+  EXPECT_TRUE(loop->Console().IsVisible());  // the toggle never arrived
+  loop->Update(device, 0.0, 0.016f);
+  loop->Update(device, 0.0, 0.016f);
+  EXPECT_EQ(quits, 2);  // every frame asks again until the loop ends
+  loop->Shutdown();
+}
+
+// Lost reaches the console first, then the managers; reset reaches the
+// managers (with the new size) before the console, whose failure is the result.
+TEST_F(GameLoopTest, LostThenResetReachConsoleAndManagersInOrder) {
+  Subsystem graphics = Fake("Graphics", 9, Result::Initialized);
+  graphics.lost = [this] { log.push_back("graphics lost"); };
+  graphics.reset = [this](platform::gfx::Device&, int width, int height) {
+    log.push_back("graphics reset " + std::to_string(width) + "x" + std::to_string(height));
+  };
+  std::unique_ptr<GameLoop> loop = MakeLoop({graphics, Fake("Other", 1, Result::Initialized)});
+  platform::gfx::NullDevice device;
+  log.clear();
+  loop->OnLostDevice();
+  EXPECT_EQ(loop->OnResetDevice(device, 800, 600), 0);
+  EXPECT_THAT(log, ElementsAre("console lost", "graphics lost", "graphics reset 800x600", "console reset"));
+  EXPECT_EQ(device.GetRenderStates().fillMode, platform::gfx::FillMode::Wireframe);
+  EXPECT_EQ(device.GetRenderStates().cullMode, platform::gfx::CullMode::None);
+  consoleGui->resetResult = -1;
+  EXPECT_EQ(loop->OnResetDevice(device, 800, 600), -1);
+}
+
+}  // namespace
