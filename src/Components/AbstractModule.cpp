@@ -77,3 +77,17 @@ AbstractModule* FindModuleForType(int32_t type) {
   auto found = TypeRegistry().find(type);
   return found == TypeRegistry().end() ? nullptr : found->second;
 }
+
+void RegisterModuleTypes(AbstractModule* module) {
+  if (!module) return;
+  for (const ComponentTypeRow& row : ComponentTypeRows()) {
+    if (row.module == module->GetModuleNumber()) RegisterModuleForType(row.type, module);
+  }
+}
+
+void UnregisterModuleTypes(const AbstractModule* module) {
+  if (!module) return;
+  for (const ComponentTypeRow& row : ComponentTypeRows()) {
+    if (row.module == module->GetModuleNumber()) UnregisterModuleForType(row.type);
+  }
+}

@@ -65,3 +65,6 @@ AbstractModule* CoreSystem(int32_t moduleNumber);
 void RegisterModuleForType(int32_t type, AbstractModule* module);
 void UnregisterModuleForType(int32_t type);
 AbstractModule* FindModuleForType(int32_t type);
+// Every type whose row of the type table names the module's number.
+void RegisterModuleTypes(AbstractModule* module);
+void UnregisterModuleTypes(const AbstractModule* module);

@@ -11,11 +11,18 @@ std::map<std::string, ComponentType>& NameTable() {
 
 }  // namespace
 
+const ComponentTypeRow* FindComponentTypeRow(int32_t type) {
+  for (const ComponentTypeRow& row : ComponentTypeRows()) {
+    if (row.type == type) return &row;
+  }
+  return nullptr;
+}
+
 void InitComponentTypeNames() {
-  NameTable() = {{"UNDEFINED", CT_UNDEFINED}, {"COMPOSITE", CT_COMPOSITE}, {"ALLEGIANCE", CT_ALLEGIANCE},
-                 {"NEWTONIAN", CT_NEWTONIAN}, {"GRAPHICS", CT_GRAPHICS},   {"AUDIO", CT_AUDIO},
-                 {"INPUTMAP", CT_INPUTMAP},   {"TEXT", CT_TEXT},           {"SCRIPT", CT_SCRIPT},
-                 {"CUEPLAYER", CT_CUEPLAYER}};
+  NameTable().clear();
+  for (const ComponentTypeRow& row : ComponentTypeRows()) {
+    if (row.name) NameTable()[row.name] = row.type;
+  }
 }
 
 ComponentType ComponentTypeFromName(std::string name) {

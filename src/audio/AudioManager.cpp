@@ -68,7 +68,7 @@ AudioManager::Result AudioManager::Init(const std::string& settingsName, const a
   m_categoryVolumes.clear();
   Result r = InitEngine(settingsName, config);
   if (audio::Succeeded(r)) m_initialised = true;
-  RegisterModuleForType(CT_AUDIO, this);
+  RegisterModuleTypes(this);
   return r;
 }
 
@@ -89,7 +89,7 @@ AudioManager::Result AudioManager::InitEngine(const std::string& settingsName, c
 
 void AudioManager::Shutdown(bool destroyComponents) {
   if (!IsInitialized()) return;
-  UnregisterModuleForType(CT_AUDIO);
+  UnregisterModuleTypes(this);
   // The components' prepared cues go before the engine does; the
   // components themselves are freed a frame later.
   for (CAudio* component : m_audioComponents) component->ReleaseCues();

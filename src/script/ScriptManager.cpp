@@ -25,7 +25,7 @@ ScriptManager::~ScriptManager() { CloseState(); }
 
 int ScriptManager::Init() {
   if (m_initialized) return 1;
-  RegisterModuleForType(CT_SCRIPT, this);
+  RegisterModuleTypes(this);
   m_initialized = true;
   m_state = luaL_newstate();
   std::string error;
@@ -187,7 +187,7 @@ void ScriptManager::Shutdown() {
     AbstractModule::DestroyComponent(script);
   }
   m_initialized = false;
-  UnregisterModuleForType(CT_SCRIPT);
+  UnregisterModuleTypes(this);
 }
 
 // The shut-down script runs on a thread of its own that belongs to no script

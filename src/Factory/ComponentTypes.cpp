@@ -1,0 +1,35 @@
+// The table of component types: number, name, owning module, and how the
+// factory makes each type's component from its argument record.
+#include "Components/AbstractModule.h"
+#include "Components/CAllegiance.h"
+#include "Components/ComponentType.h"
+#include "Components/Composite.h"
+#include "audio/CAudio.h"
+#include "audio/CCuePlayer.h"
+#include "script/CScript.h"
+
+namespace {
+
+template <typename T>
+std::unique_ptr<Component> Make(const ArgList& record) {
+  return std::make_unique<T>(record.owner, record.id);
+}
+
+}  // namespace
+
+const std::vector<ComponentTypeRow>& ComponentTypeRows() {
+  static const std::vector<ComponentTypeRow> rows = {
+      {CT_UNDEFINED, "UNDEFINED", kNoModule, nullptr},
+      {CT_COMPOSITE, "COMPOSITE", kNoModule, Make<Composite>},
+      {CT_ALLEGIANCE, "ALLEGIANCE", kNoModule, Make<CAllegiance>},
+      {CT_NEWTONIAN, "NEWTONIAN", MODULE_PHYSICS, nullptr},
+      {CT_GRAPHICS, "GRAPHICS", MODULE_GRAPHICS, nullptr},
+      {CT_AUDIO, "AUDIO", MODULE_AUDIO, Make<CAudio>},
+      {CT_INPUTMAP, "INPUTMAP", MODULE_INPUT, nullptr},
+      {CT_TEXT, "TEXT", MODULE_GRAPHICS, nullptr},
+      {CT_PARTICLE_EMITTER, nullptr, MODULE_GRAPHICS, nullptr},
+      {CT_SCRIPT, "SCRIPT", MODULE_SCRIPT, Make<CScript>},
+      {CT_CUEPLAYER, "CUEPLAYER", kNoModule, Make<CCuePlayer>},
+  };
+  return rows;
+}
