@@ -82,12 +82,7 @@ int DebugConsole::Init() {
 void DebugConsole::Print(const std::string& line) {
   m_output.push_back("> " + line);
   if (m_output.size() > kOutputLimit) m_output.pop_front();
-  // The list's blank filler lines are not echoed.
-  if (m_echoToStdout && line.find_first_not_of(" \n\r\t") != std::string::npos) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-  }
+  Echo(line);
   if (!m_controlsMade) return;
   m_listItems.push_back(line);
   if (m_listItems.size() > kOutputLimit) m_listItems.pop_front();
@@ -221,8 +216,19 @@ void DebugConsole::RunEntry(const Entry& entry, const std::vector<std::string>& 
   }
 }
 
+// The built-in lines ("help", "ver") go to the list only, but the
+// automation transcript shows them too.
 void DebugConsole::AddListItem(const std::string& item) {
+  Echo(item);
   if (m_controlsMade) m_listItems.push_back(item);
+}
+
+// The list's blank filler lines are not echoed.
+void DebugConsole::Echo(const std::string& line) const {
+  if (!m_echoToStdout || line.find_first_not_of(" \n\r\t") == std::string::npos) return;
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
 }
 
 void DebugConsole::ScrollList(int delta) {

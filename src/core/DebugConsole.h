@@ -98,6 +98,7 @@ class DebugConsole {
   void Execute();
   void RunEntry(const Entry& entry, const std::vector<std::string>& words);
   void AddListItem(const std::string& item);
+  void Echo(const std::string& line) const;
   void ScrollList(int delta);
   void ScrollToEnd();
   void HistoryUp();

@@ -167,3 +167,22 @@ TEST_F(DebugConsoleTest, PagingScrollsByTwoWithinTheList) {
   for (int i = 0; i < 100; ++i) console.OnKeyDown(CONSOLE_KEY_PRIOR);
   EXPECT_EQ(console.GetListScroll(), 0);
 }
+
+// Under automation the transcript holds every line the console shows: the
+// printed ones and the built-in "help" and "ver" lines, but not the blank
+// filler of the list.
+TEST_F(DebugConsoleTest, AutomationEchoesPrintedAndBuiltInLines) {
+  console.SetEchoToStdout(true);
+  ::testing::internal::CaptureStdout();
+  console.Print("\n");
+  console.Print("printed");
+  Type("ver");
+  Type("help");
+  const std::string echoed = ::testing::internal::GetCapturedStdout();
+  const auto& items = console.GetListItems();
+  std::string expected = "printed\n";
+  for (auto item = items.end() - 12; item != items.end(); ++item) expected += *item + "\n";  // 3 + 9 lines
+  EXPECT_EQ(echoed, expected);
+  EXPECT_NE(echoed.find("DebugConsole v1.0 - Team Brassmoth\n"), std::string::npos);
+  EXPECT_NE(echoed.find("   Stores <arg> in <var>.\n"), std::string::npos);
+}
