@@ -18,9 +18,9 @@ std::map<int32_t, AbstractModule*>& TypeRegistry() {
 
 AbstractModule::AbstractModule(int32_t moduleNumber) : m_moduleNumber(moduleNumber) {
   const int32_t ID = moduleNumber;
-  QOR_CHECK(ID != manMax, "Components\\AbstractModule");
-  QOR_CHECK(ID >= 0 && ID < manMax, "Components\\AbstractModule");
-  QOR_CHECK(coreSystems[ID] == NULL, "Components\\AbstractModule");
+  QOR_CHECK(ID != manMax);
+  QOR_CHECK(ID >= 0 && ID < manMax);
+  QOR_CHECK(coreSystems[ID] == NULL);
   coreSystems[ID] = this;
 }
 

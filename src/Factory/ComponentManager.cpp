@@ -28,7 +28,7 @@ void ComponentManager::Init(std::unique_ptr<ComponentFactory> factory) {
 }
 
 Component* ComponentManager::Register(std::unique_ptr<Component> component, uint32_t id) {
-  QOR_CHECK(m_components.find(id) == m_components.end(), "Factory\\ComponentManager");
+  QOR_CHECK(m_components.find(id) == m_components.end());
   Component* raw = component.get();
   if (raw->m_generation == 0) Track(raw);  // not yet taken by a load
   m_components.emplace(id, std::move(component));

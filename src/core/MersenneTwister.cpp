@@ -1,7 +1,6 @@
 #include "core/MersenneTwister.h"
 
-#include <chrono>
-#include <cstdio>
+#include "platform/sys/Entropy.h"
 
 namespace {
 
@@ -11,13 +10,6 @@ constexpr uint32_t kLowerMask = 0x7fffffffu;
 constexpr uint32_t kMatrix = 0x9908b0dfu;
 
 double g_realScale = 0.0;
-
-uint32_t ClockSeed() {
-  using namespace std::chrono;
-  auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-  uint32_t seconds = static_cast<uint32_t>(ms / 1000);
-  return seconds * 1000u + static_cast<uint32_t>(ms % 1000);
-}
 
 uint32_t Twist(uint32_t upper, uint32_t lower, uint32_t shifted) {
   uint32_t y = (upper & kUpperMask) | (lower & kLowerMask);
@@ -30,23 +22,7 @@ MersenneTwister g_Random;
 
 MersenneTwister::MersenneTwister() { SeedFromEntropy("/dev/urandom"); }
 
-void MersenneTwister::SeedFromEntropy(const char* path) {
-  unsigned char bytes[4] = {};
-  size_t got = 0;
-  if (std::FILE* file = std::fopen(path, "rb")) {
-    while (got < sizeof(bytes)) {
-      size_t n = std::fread(bytes + got, 1, sizeof(bytes) - got, file);
-      if (n == 0) break;
-      got += n;
-    }
-    std::fclose(file);
-  }
-  if (got == sizeof(bytes)) {
-    InitGenrand(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
-  } else {
-    InitGenrand(ClockSeed());
-  }
-}
+void MersenneTwister::SeedFromEntropy(const char* path) { InitGenrand(platform::sys::EntropySeed(path)); }
 
 void MersenneTwister::InitGenrand(uint32_t seed) {
   Word(0) = seed;

@@ -126,7 +126,7 @@ class ResourceManager {
     m_objects.Insert(handle, std::move(object));
     if (m_reloadable) Remember(handle, Record{});
     ++m_count;
-    QOR_CHECK(m_count != 0, "core\\ResourceManager");
+    QOR_CHECK(m_count != 0);
     return 0;
   }
 

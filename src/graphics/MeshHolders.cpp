@@ -8,7 +8,7 @@ TextureFrames::TextureFrames() = default;
 TextureFrames::~TextureFrames() = default;
 
 platform::gfx::Texture* TextureFrames::GetFrame(uint32_t frame) const {
-  QOR_CHECK(frame < FrameCount(), "graphics\\GraphicsCommon");
+  QOR_CHECK(frame < FrameCount());
   return frames[frame].get();
 }
 

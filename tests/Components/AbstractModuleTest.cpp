@@ -55,4 +55,5 @@ TEST(ModuleRegistryDeathTest, SecondModuleWithTheSameNumberStops) {
       },
       "coreSystems\\[ID\\] == NULL");
   EXPECT_DEATH({ TestModule bad(manMax); }, "ID != manMax");
+  EXPECT_DEATH({ TestModule bad(manMax); }, "File: Components\\\\AbstractModule\n");
 }

@@ -15,7 +15,7 @@
 
 namespace platform::app {
 
-struct ModeSpec {
+struct ModeRequest {
   bool windowed = true;
   int width = 0;
   int height = 0;
@@ -42,17 +42,17 @@ struct App::Impl {
 
   // ---- modes and cursor (AppWindow.cpp)
   bool windowed = true;
-  ModeSpec lastWindowed{true, 640, 480};
-  ModeSpec lastFullScreen{false, 0, 0};
+  ModeRequest lastWindowed{true, 640, 480};
+  ModeRequest lastFullScreen{false, 0, 0};
   bool inModeChange = false;
   bool showCursorWhenFullScreen = true;
   bool clipCursorWhenFullScreen = false;
   bool cursorShown = true;
 
-  bool ApplyMode(const ModeSpec& mode);
+  bool ApplyMode(const ModeRequest& mode);
   bool ApplyWindowed(int width, int height);
   bool ApplyFullScreen(int width, int height);
-  ModeSpec CurrentMode() const;
+  ModeRequest CurrentMode() const;
   void ApplyCursor();
   void ApplyVsync();
   void DrawableSize(int& width, int& height) const;

@@ -175,12 +175,12 @@ void App::Impl::DrawableSize(int& width, int& height) const {
 
 // ---- modes
 
-ModeSpec App::Impl::CurrentMode() const {
+ModeRequest App::Impl::CurrentMode() const {
   if (!device) return windowed ? lastWindowed : lastFullScreen;
   return {windowed, device->BackBufferWidth(), device->BackBufferHeight()};
 }
 
-bool App::Impl::ApplyMode(const ModeSpec& mode) {
+bool App::Impl::ApplyMode(const ModeRequest& mode) {
   return mode.windowed ? ApplyWindowed(mode.width, mode.height) : ApplyFullScreen(mode.width, mode.height);
 }
 
@@ -244,8 +244,8 @@ int32_t App::SetAdapterMode(int width, int height, int mode) {
   if (width == 0 && height == 0) return 0;
   if (!s.deviceReset || s.inModeChange) return kModeChangeFailed;
   s.inModeChange = true;
-  const ModeSpec previous = s.CurrentMode();
-  ModeSpec wanted = mode == 2 ? s.lastWindowed : s.lastFullScreen;
+  const ModeRequest previous = s.CurrentMode();
+  ModeRequest wanted = mode == 2 ? s.lastWindowed : s.lastFullScreen;
   wanted.windowed = mode == 2;
   if (width > 0 && height > 0) {
     wanted.width = width;

@@ -2,6 +2,7 @@
 #include "platform/sys/AtomicWriter.h"
 #include "platform/sys/CRand.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Entropy.h"
 #include "platform/sys/Power.h"
 #include "platform/sys/Processors.h"
 #include "platform/sys/Thread.h"
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -95,6 +97,43 @@ TEST(Threads, StopFlagAndJoin) {
   thread.Join();
   EXPECT_FALSE(thread.IsRunning());
   EXPECT_GE(ProcessorCount(), 1);
+}
+
+// A body that waits a long time between rounds still stops at once: the
+// wait ends with the request, and a wait without one runs out.
+TEST(Threads, WaitForStopEndsWithTheRequest) {
+  Thread thread;
+  std::atomic<bool> waiting{false};
+  std::atomic<bool> stoppedEarly{false};
+  thread.Start([&](const std::atomic<bool>&) {
+    EXPECT_FALSE(thread.WaitForStop(0.001));
+    waiting = true;
+    stoppedEarly = thread.WaitForStop(3600.0);
+  });
+  while (!waiting.load()) sleep_ms(1);
+  thread.RequestStop();
+  thread.Join();
+  EXPECT_TRUE(stoppedEarly.load());
+  EXPECT_TRUE(thread.WaitForStop(3600.0));  // already requested: no wait
+}
+
+TEST(Entropy, FourBytesLittleEndianElseTheClock) {
+  const std::string path = ::testing::TempDir() + "/qor_entropy_seed.bin";
+  std::ofstream(path, std::ios::binary).write("\x6d\x15\x00\x80", 4);
+  EXPECT_EQ(EntropySeed(path.c_str()), 0x8000156du);
+  std::ofstream(path, std::ios::binary).write("\x01\x02\x03", 3);
+  // The clock seed is the milliseconds since 1970, wrapped to 32 bits.
+  auto clockMs = [] {
+    using namespace std::chrono;
+    return static_cast<uint32_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+  };
+  for (const char* source : {path.c_str(), "/no/such/entropy", static_cast<const char*>(nullptr)}) {
+    const uint32_t before = clockMs();
+    const uint32_t seed = EntropySeed(source);
+    const uint32_t after = clockMs();
+    EXPECT_LE(seed - before, after - before) << (source ? source : "null");
+  }
+  std::remove(path.c_str());
 }
 
 TEST(Clock, IsMonotonic) {
