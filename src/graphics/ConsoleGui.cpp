@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -57,7 +58,13 @@ class GraphicsConsoleGui final : public ConsoleGui {
     entry.handle = name;
     entry.frameFiles = {name};
     Loaded<TextureFrames> texture = LoadTextureFrames(m_device, entry);
-    if (!texture.Ok()) return false;
+    if (!texture.Ok()) {
+      // Without its texture the console stays uninitialised and can show
+      // nothing, this line included: it goes to standard error.
+      std::fprintf(stderr, "Qorvane: the debug console is not initialised: its control texture did not load (%s)\n",
+                   texture.error.c_str());
+      return false;
+    }
     m_texture = std::move(texture.object);
     return true;
   }

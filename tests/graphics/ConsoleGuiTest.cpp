@@ -56,6 +56,21 @@ TEST_F(ConsoleGuiWithoutTexture, InitFailsWhenTheControlTextureIsMissing) {
   EXPECT_EQ(console.Init(), 1);
 }
 
+// The console can't show why it failed, so standard error says it, for a
+// missing texture and for one that is not a picture.
+TEST_F(ConsoleGuiWithoutTexture, ABrokenControlTextureIsReportedOnStandardError) {
+  for (const char* content : {static_cast<const char*>(nullptr), "DDS broken", ""}) {
+    if (content) Write("Assets/dxutcontrols.dds", content);
+    NullDevice device;
+    DebugConsole console(MakeConsoleGui(device));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(console.Init(), 1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string expected = "the debug console is not initialised: its control texture did not load";
+    EXPECT_NE(said.find(expected + " (Assets\\dxutcontrols.dds: "), std::string::npos) << said;
+  }
+}
+
 // On the GL device: the console's translucent panel and white text reach
 // the back buffer (which the console's list box covers).
 using ConsoleGuiOnGl = gfxtest::GlTest;

@@ -56,6 +56,8 @@ struct App::Impl {
   void ApplyCursor();
   void ApplyVsync();
   void DrawableSize(int& width, int& height) const;
+  // Caps the size at maxSide, with a warning on standard error; true when capped.
+  bool FitWindowSize(int& width, int& height, int maxSide) const;
 
   // ---- device life cycle (App.cpp)
   bool deviceCreated = false;

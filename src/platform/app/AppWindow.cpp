@@ -1,4 +1,5 @@
 #include "platform/app/AppImpl.h"
+#include "platform/app/CommandLine.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -12,7 +13,6 @@
 namespace platform::app {
 namespace {
 
-constexpr int kMaxSide = 16384;
 constexpr const char* kOffscreen = "offscreen";
 
 bool DriverRequested() {
@@ -20,7 +20,7 @@ bool DriverRequested() {
   return driver && *driver;
 }
 
-int ClampSide(int side, int fallback) { return side > 0 ? std::min(side, kMaxSide) : fallback; }
+int SideOrDefault(int side, int fallback) { return side > 0 ? side : fallback; }
 
 // The display's usable modes, smallest first. Drivers without a mode list
 // (the offscreen one lists a single 0x0 mode) offer their desktop mode.
@@ -125,8 +125,11 @@ CreateStatus App::Impl::TryWindowAndDevice() {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the device draws into its own buffers
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
-  int width = ClampSide(settings.width, 640);
-  int height = ClampSide(settings.height, 480);
+  // No window larger than any device draws is ever made; a device that
+  // draws less caps it again below, once it is known.
+  int width = SideOrDefault(settings.width, 640);
+  int height = SideOrDefault(settings.height, 480);
+  FitWindowSize(width, height, gfx::Device::kMaxRenderTargetSide);
   int x = settings.x ? *settings.x : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
   int y = settings.y ? *settings.y : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
   window = SDL_CreateWindow(settings.title.c_str(), x, y, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
@@ -140,6 +143,10 @@ CreateStatus App::Impl::TryWindowAndDevice() {
     return CreateStatus::DeviceNotAcceptable;
   }
   KeepGlDriverLoaded();
+  if (gfx::GlDevice::ContextIsAcceptable() &&
+      FitWindowSize(width, height, gfx::GlDevice::MaxRenderTargetSizeOfCurrentContext())) {
+    SDL_SetWindowSize(window, width, height);
+  }
   windowed = true;
   lastWindowed = {true, width, height};
   if (!settings.windowed && !ApplyFullScreen(width, height)) {
@@ -158,6 +165,13 @@ CreateStatus App::Impl::TryWindowAndDevice() {
   surface.swapBuffers = [target] { SDL_GL_SwapWindow(target); };
   device = gfx::GlDevice::Create(drawableWidth, drawableHeight, std::move(surface), &lastError);
   return device ? CreateStatus::Ok : CreateStatus::DeviceNotAcceptable;
+}
+
+bool App::Impl::FitWindowSize(int& width, int& height, int maxSide) const {
+  std::string warning;
+  if (!CapWindowSize(width, height, maxSide, warning)) return false;
+  std::fprintf(stderr, "%s: %s\n", settings.title.c_str(), warning.c_str());
+  return true;
 }
 
 void App::Impl::CloseWindow() {
@@ -185,7 +199,8 @@ bool App::Impl::ApplyMode(const ModeRequest& mode) {
 }
 
 bool App::Impl::ApplyWindowed(int width, int height) {
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+  const int maxSide = device ? device->MaxRenderTargetSize() : gfx::Device::kMaxRenderTargetSide;
+  if (width <= 0 || height <= 0 || width > maxSide || height > maxSide) {
     lastError = "no window of that size";
     return false;
   }

@@ -153,4 +153,14 @@ void ApplyCommandLine(const CommandLineOptions& options, AppSettings& settings) 
   if (options.quitAfterFrame) settings.quitAfterFrame = *options.quitAfterFrame;
 }
 
+bool CapWindowSize(int& width, int& height, int maxSide, std::string& warning) {
+  if (width <= maxSide && height <= maxSide) return false;
+  const std::string asked = std::to_string(width) + "x" + std::to_string(height);
+  width = std::min(width, maxSide);
+  height = std::min(height, maxSide);
+  warning = "a window of " + asked + " is larger than the graphics device can draw (at most " +
+            std::to_string(maxSide) + " on a side); using " + std::to_string(width) + "x" + std::to_string(height);
+  return true;
+}
+
 }  // namespace platform::app

@@ -51,4 +51,8 @@ void SetAutomationMode(bool enabled);
 // Copies the window, device and loop flags into the settings.
 void ApplyCommandLine(const CommandLineOptions& options, AppSettings& settings);
 
+// A window size capped at the device's largest render target: a side above
+// maxSide takes maxSide. True when it was capped; `warning` then says so.
+bool CapWindowSize(int& width, int& height, int maxSide, std::string& warning);
+
 }  // namespace platform::app

@@ -44,6 +44,8 @@ std::string Device::LabelOf(const Resource* resource) {
 
 // ---- back buffer and frame
 
+int Device::MaxRenderTargetSize() const { return std::clamp(DoMaxRenderTargetSize(), 1, kMaxRenderTargetSide); }
+
 void Device::ResizeBackBuffer(int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
@@ -243,7 +245,8 @@ void Device::RemoveTextureObserver(TextureObserver* observer) { std::erase(m_tex
 
 std::unique_ptr<RenderTarget> Device::CreateRenderTarget(int width, int height) {
   Record("CreateRenderTarget", {double(width), double(height)});
-  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
+  const int maxSide = MaxRenderTargetSize();
+  if (width <= 0 || height <= 0 || width > maxSide || height > maxSide) return nullptr;
   return DoCreateRenderTarget(width, height);
 }
 

@@ -31,6 +31,13 @@ class Device {
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 
+  // The engine's bound on a side of a render target or of the back buffer;
+  // a backend may allow less.
+  static constexpr int kMaxRenderTargetSide = 8192;
+  // The largest side of a render target (the back buffer among them) that
+  // this device makes.
+  int MaxRenderTargetSize() const;
+
   // ---- back buffer and frame
   int BackBufferWidth() const { return m_backBufferWidth; }
   int BackBufferHeight() const { return m_backBufferHeight; }
@@ -148,6 +155,8 @@ class Device {
     const void* userVertices;  // DrawUser only
   };
 
+  // The backend's own bound on a render target's side.
+  virtual int DoMaxRenderTargetSize() const { return kMaxRenderTargetSide; }
   // ---- what a backend does; every argument is validated.
   virtual void ApplyStates(const RenderStates& states, const RenderStates& previous) = 0;
   virtual void ApplyViewport(const math::Viewport& viewport) = 0;

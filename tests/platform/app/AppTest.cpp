@@ -185,6 +185,23 @@ TEST_F(AppTest, StartsInFullScreenWhenAsked) {
             recorder.events);
 }
 
+// A size no device draws is capped at the device's largest render target,
+// with a warning; only the side that is too large changes.
+TEST_F(AppTest, OversizedWindowIsCappedWithAWarning) {
+  AppSettings settings;
+  settings.width = 100000;
+  settings.height = 120;
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(CreateStatus::Ok, app.Create(settings, &recorder));
+  const std::string warnings = ::testing::internal::GetCapturedStderr();
+  const int side = app.GetDevice()->MaxRenderTargetSize();
+  EXPECT_EQ(app.BackBufferWidth(), side);
+  EXPECT_EQ(app.BackBufferHeight(), 120);
+  EXPECT_EQ((Events{"created " + Recorder::Size(side, 120), "reset " + Recorder::Size(side, 120)}), recorder.events);
+  EXPECT_NE(warnings.find("a window of 100000x120 is larger than the graphics device can draw"), std::string::npos)
+      << warnings;
+}
+
 TEST_F(AppTest, WindowResizeArrivesAsLostThenReset) {
   Open();
   SDL_Window* window = nullptr;

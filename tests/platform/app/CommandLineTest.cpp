@@ -84,6 +84,30 @@ TEST(CommandLineTest, UnusableValuesAreIgnoredWithAWarning) {
   }
 }
 
+TEST(CommandLineTest, WindowSizesAreCappedAtTheDevicesLargest) {
+  struct Case {
+    int width, height, maxSide;
+    int cappedWidth, cappedHeight;
+  } cases[] = {
+      {640, 480, 8192, 640, 480},          {8192, 8192, 8192, 8192, 8192}, {100000, 100000, 8192, 8192, 8192},
+      {100000, 120, 8192, 8192, 120},      {300, 9000, 4096, 300, 4096},
+  };
+  for (const Case& c : cases) {
+    int width = c.width, height = c.height;
+    std::string warning;
+    const bool capped = CapWindowSize(width, height, c.maxSide, warning);
+    EXPECT_EQ(width, c.cappedWidth) << c.width << "x" << c.height;
+    EXPECT_EQ(height, c.cappedHeight) << c.width << "x" << c.height;
+    EXPECT_EQ(capped, !warning.empty());
+    EXPECT_EQ(capped, c.width != c.cappedWidth || c.height != c.cappedHeight);
+  }
+  int width = 100000, height = 100000;
+  std::string warning;
+  CapWindowSize(width, height, 8192, warning);
+  EXPECT_EQ(warning, "a window of 100000x100000 is larger than the graphics device can draw (at most 8192 on a side); "
+                     "using 8192x8192");
+}
+
 TEST(CommandLineTest, ArgvSkipsTheProgramName) {
   const char* argv[] = {"-width:99", "-height:77", nullptr};
   CommandLineOptions o = ParseCommandLine(2, argv);

@@ -136,6 +136,13 @@ TEST_F(GlDeviceTest, ClearRespectsTheViewportWithYGrowingDownward) {
 
 // Render targets and the back buffer use one depth buffer: depth written
 // while drawing into one target holds back farther pixels in the others.
+TEST_F(GlDeviceTest, KnowsItsLargestRenderTarget) {
+  EXPECT_GT(device->MaxRenderTargetSize(), 0);
+  EXPECT_LE(device->MaxRenderTargetSize(), Device::kMaxRenderTargetSide);
+  EXPECT_EQ(device->MaxRenderTargetSize(), GlDevice::MaxRenderTargetSizeOfCurrentContext());
+  EXPECT_FALSE(device->CreateRenderTarget(device->MaxRenderTargetSize() + 1, 1));
+}
+
 TEST_F(GlDeviceTest, RenderTargetsShareOneDepthBuffer) {
   std::unique_ptr<RenderTarget> a = device->CreateRenderTarget(kWidth, kHeight);
   std::unique_ptr<RenderTarget> b = device->CreateRenderTarget(kWidth, kHeight);

@@ -166,6 +166,14 @@ TEST_F(NullDeviceTest, RejectsInvalidCreationsAndUpdates) {
   EXPECT_FALSE(device.CreateTexture({0, 4, false}, nullptr));
   EXPECT_FALSE(device.CreateTexture({4, 100000, false}, nullptr));
   EXPECT_FALSE(device.CreateRenderTarget(-1, 4));
+  EXPECT_EQ(device.MaxRenderTargetSize(), Device::kMaxRenderTargetSide);
+  EXPECT_FALSE(device.CreateRenderTarget(Device::kMaxRenderTargetSide + 1, 1));
+  device.SetMaxRenderTargetSize(64);  // a weaker device
+  EXPECT_EQ(device.MaxRenderTargetSize(), 64);
+  EXPECT_TRUE(device.CreateRenderTarget(64, 8));
+  EXPECT_FALSE(device.CreateRenderTarget(8, 65));
+  device.SetMaxRenderTargetSize(1 << 20);  // never beyond the engine's bound
+  EXPECT_EQ(device.MaxRenderTargetSize(), Device::kMaxRenderTargetSide);
   EXPECT_FALSE(device.CreateVertexBuffer(0, nullptr, BufferUsage::Static));
   EXPECT_FALSE(device.CreateIndexBuffer(IndexFormat::Index32, 0, nullptr, BufferUsage::Static));
   EXPECT_FALSE(device.CreateShaderProgram("p", "", "f"));

@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace platform::gfx {
@@ -136,6 +137,17 @@ bool GlDevice::ContextIsAcceptable(std::string* why) {
   return true;
 }
 
+// A render target is a texture, the back buffer renderbuffers, and either
+// is drawn through a viewport: the smallest of the three limits holds.
+int GlDevice::MaxRenderTargetSizeOfCurrentContext() {
+  GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  const int limit = std::min({texture, renderbuffer, viewport[0], viewport[1]});
+  return limit > 0 ? std::min(limit, kMaxRenderTargetSide) : kMaxRenderTargetSide;  // 0: the query failed
+}
+
 std::unique_ptr<GlDevice> GlDevice::Create(int backBufferWidth, int backBufferHeight, GlSurface surface,
                                            std::string* error) {
   if (!ContextIsAcceptable(error)) return nullptr;
@@ -152,6 +164,7 @@ GlDevice::GlDevice(int backBufferWidth, int backBufferHeight, GlSurface surface)
   glBindVertexArray(m_vertexArray);
   glGenBuffers(1, &m_streamBuffer);
   m_hasS3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+  m_maxRenderTargetSize = MaxRenderTargetSizeOfCurrentContext();
   CreateBackBuffer();
   RenderStates defaults;
   RenderStates opposite;

@@ -29,6 +29,9 @@ class GlDevice final : public Device {
                                           std::string* error = nullptr);
   // True when the current context is GL 3.3 or later with ARB_clip_control.
   static bool ContextIsAcceptable(std::string* why = nullptr);
+  // The largest render-target side the current context makes (at most
+  // kMaxRenderTargetSide; that when the context can't say).
+  static int MaxRenderTargetSizeOfCurrentContext();
   ~GlDevice() override;
 
   // "renderer | version" of the context, for logs.
@@ -56,6 +59,7 @@ class GlDevice final : public Device {
   std::unique_ptr<ShaderProgram> DoCreateShaderProgram(const std::string& name, const std::string& vertexSource,
                                                        const std::string& fragmentSource, std::string* log) override;
   void OnBindingsChanged() override { m_attributesDirty = true; }
+  int DoMaxRenderTargetSize() const override { return m_maxRenderTargetSize; }
 
  private:
   GlDevice(int backBufferWidth, int backBufferHeight, GlSurface surface);
@@ -73,6 +77,7 @@ class GlDevice final : public Device {
   unsigned m_boundFramebuffer = 0;
   bool m_attributesDirty = true;
   bool m_hasS3tc = false;
+  int m_maxRenderTargetSize = kMaxRenderTargetSide;
   int m_errorsSeen = 0;
 };
 

@@ -38,6 +38,8 @@ class NullDevice : public Device {
   // A failing creation for tests of error paths: the next creations of
   // textures, render targets, buffers and programs return null while set.
   void SetFailCreations(bool fail) { m_failCreations = fail; }
+  // A smaller bound on render targets, as a weaker device has (tests).
+  void SetMaxRenderTargetSize(int side) { m_maxRenderTargetSize = side; }
 
   // The values last uploaded to a uniform of a program of this device
   // (floats; ints converted), empty when never set.
@@ -48,6 +50,7 @@ class NullDevice : public Device {
   static bool TexturePixels(const Texture& texture, Image& out);
 
  protected:
+  int DoMaxRenderTargetSize() const override { return m_maxRenderTargetSize; }
   void ApplyStates(const RenderStates& states, const RenderStates& previous) override {}
   void ApplyViewport(const math::Viewport& viewport) override {}
   void ApplyRenderTarget(RenderTarget* target, bool depthBufferEnabled) override {}
@@ -72,6 +75,7 @@ class NullDevice : public Device {
   std::vector<RecordedCall> m_calls;
   Image m_backBuffer;
   bool m_failCreations = false;
+  int m_maxRenderTargetSize = kMaxRenderTargetSide;
 };
 
 }  // namespace platform::gfx
