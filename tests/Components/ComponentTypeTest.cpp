@@ -23,7 +23,9 @@ TEST(ComponentTypeTable, OneRowPerTypeInOrderWithUniqueNames) {
   for (int32_t type = 0; type < CT_COUNT; ++type) {
     EXPECT_EQ(rows[type].type, type);
     EXPECT_EQ(FindComponentTypeRow(type), &rows[type]);
-    if (rows[type].name) EXPECT_TRUE(names.insert(rows[type].name).second) << rows[type].name;
+    if (rows[type].name) {
+      EXPECT_TRUE(names.insert(rows[type].name).second) << rows[type].name;
+    }
   }
   for (int32_t outside : {-1, int32_t{CT_COUNT}, 1000}) EXPECT_EQ(FindComponentTypeRow(outside), nullptr);
 }
