@@ -186,7 +186,7 @@ Component* MakeUntilAddressReused(ComponentManager* components, const void* addr
 
 TEST_F(LiveObjectTest, FreedComponentsHandleNeverMatchesItsSuccessor) {
   ComponentManager::DeleteInstance();
-  components()->Init(std::make_unique<SlotCompositeFactory>());
+  ComponentManager::CreateInstance()->Init(std::make_unique<SlotCompositeFactory>());
   Component* old = components()->CreateComponent(CT_COMPOSITE, nullptr);
   const void* address = old;
   script::PushComponent(L, old);
@@ -205,7 +205,7 @@ TEST_F(LiveObjectTest, FreedComponentsHandleNeverMatchesItsSuccessor) {
   const uint32_t lastId = successor->GetID();
   components()->DestroyAll();
   ComponentManager::DeleteInstance();
-  components()->Init(std::make_unique<StandardComponentFactory>());
+  ComponentManager::CreateInstance()->Init(std::make_unique<StandardComponentFactory>());
   Component* sameId = nullptr;
   for (uint32_t id = 0; id <= lastId; ++id) sameId = components()->CreateComponent(CT_ALLEGIANCE, nullptr);
   ASSERT_EQ(sameId->GetID(), lastId);
