@@ -2,6 +2,7 @@
 
 #include "audio/AudioManager.h"
 #include "core/XmlCache.h"
+#include "platform/sys/TextUtil.h"
 
 #include <tinyxml.h>
 
@@ -58,8 +59,9 @@ bool CAudio::LoadXml(const TiXmlElement* element) {
     if (layer && std::string(layer) == "true") m_layerEntries.push_back(static_cast<uint32_t>(m_entries.size() - 1));
   }
   if (const TiXmlElement* root = element->FirstChildElement("root")) {
-    int id = 0;
-    if (root->QueryIntAttribute("id", &id) == TIXML_WRONG_TYPE) return false;
+    int32_t id = 0;
+    const char* text = root->Attribute("id");
+    if (text && !platform::sys::ParseWholeInt(text, id)) return false;
     if (id < 0 || static_cast<size_t>(id) >= m_layerEntries.size()) return false;
     m_rootLayer = static_cast<uint32_t>(id);
   }

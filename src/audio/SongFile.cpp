@@ -1,44 +1,14 @@
 #include "audio/SongFile.h"
 
-#include <tinyxml.h>
+#include "platform/sys/TextUtil.h"
 
-#include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
+#include <tinyxml.h>
 
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
-bool OnlySpaceFrom(const char* end) {
-  while (*end && std::isspace(static_cast<unsigned char>(*end))) ++end;
-  return *end == '\0';
-}
-
-bool ParseInt(const char* text, int32_t& out) {
-  if (!text) return false;
-  errno = 0;
-  char* end = nullptr;
-  long value = std::strtol(text, &end, 10);
-  if (end == text || errno == ERANGE || value < INT32_MIN || value > INT32_MAX || !OnlySpaceFrom(end)) return false;
-  out = static_cast<int32_t>(value);
-  return true;
-}
-
-bool ParseFloat(const char* text, float& out) {
-  if (!text) return false;
-  char* end = nullptr;
-  double value = std::strtod(text, &end);
-  if (end == text || !OnlySpaceFrom(end) || !std::isfinite(value) || std::fabs(value) > 3.0e38) return false;
-  out = static_cast<float>(value);
-  return true;
-}
+// Attributes are read whole: the text must be the number; a missing one is none.
+bool ParseInt(const char* text, int32_t& out) { return text && platform::sys::ParseWholeInt(text, out); }
+bool ParseFloat(const char* text, float& out) { return text && platform::sys::ParseWholeFloat(text, out); }
 
 uint8_t StepValue(char c) { return static_cast<uint8_t>(static_cast<unsigned char>(c) - '0'); }
 
@@ -47,7 +17,7 @@ class SongReader {
   SongReader(SongDefinition& out, std::string& reason) : m_out(out), m_reason(reason) {}
 
   bool Read(const TiXmlElement& root) {
-    if (Lower(root.ValueStr()) != "song") return Fail("the root element is not 'song'");
+    if (platform::sys::ToLower(root.ValueStr()) != "song") return Fail("the root element is not 'song'");
     const TiXmlElement* header = root.FirstChildElement("header");
     if (!header) return Fail("no 'header'");
     return ReadHeader(*header) && ReadTracks(Required(root, "tracks")) && ReadProgression(Required(root, "progression"));
@@ -181,7 +151,7 @@ class SongReader {
 
 TrackKind TrackKindFromName(std::string_view groupName) {
   static const char* const kNames[] = {"beat", "drums", "bass", "lead", "synth", "pad", "fx", "vocals"};
-  const std::string lower = Lower(groupName);
+  const std::string lower = platform::sys::ToLower(groupName);
   for (int i = 0; i < 8; ++i) {
     if (lower == kNames[i]) return static_cast<TrackKind>(i + 1);
   }

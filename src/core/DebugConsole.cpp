@@ -1,10 +1,9 @@
 #include "core/DebugConsole.h"
 
+#include "core/StringConversions.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <sstream>
 
@@ -40,13 +39,6 @@ const char* const kHelpLines[] = {
 const char* const kVersionLines[] = {"--------------------VERSION--------------------",
                                      "DebugConsole v1.0 - Team Brassmoth",
                                      "--------------------VERSION--------------------"};
-
-// The C library's reading of a number from the start of a text: 0 when the
-// text does not start with one. Integers are clamped to 32 bits.
-int32_t ReadInt(const std::string& text) {
-  long value = std::strtol(text.c_str(), nullptr, 10);
-  return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
-}
 
 std::string JoinWords(const std::vector<std::string>& words, size_t first) {
   std::string joined;
@@ -198,13 +190,13 @@ void DebugConsole::RunEntry(const Entry& entry, const std::vector<std::string>& 
     case CONSOLE_FLOAT: {
       auto* value = static_cast<float*>(entry.variable);
       if (words.size() == 1) Print(name + " = " + FormatValue(*value));
-      if (words.size() == 2) *value = static_cast<float>(std::atof(words[1].c_str()));
+      if (words.size() == 2) *value = StringToFloat(words[1]);
       break;
     }
     case CONSOLE_INT: {
       auto* value = static_cast<int32_t*>(entry.variable);
       if (words.size() == 1) Print(name + " = " + FormatValue(*value));
-      if (words.size() == 2) *value = ReadInt(words[1]);
+      if (words.size() == 2) *value = StringToInt(words[1]);
       break;
     }
     case CONSOLE_STRING: {

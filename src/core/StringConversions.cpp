@@ -1,5 +1,7 @@
 #include "core/StringConversions.h"
 
+#include "platform/sys/TextUtil.h"
+
 #include <locale>
 #include <sstream>
 
@@ -13,26 +15,13 @@ std::string Format(T value) {
   return out.str();
 }
 
-template <typename T>
-T Parse(const std::string& text) {
-  std::istringstream in(text);
-  in.imbue(std::locale::classic());
-  T value{};
-  in >> value;
-  return in.fail() ? T{} : value;
-}
-
 }  // namespace
 
 std::string UIntToString(uint32_t value) { return Format(value); }
 std::string IntToString(int32_t value) { return Format(value); }
-uint32_t StringToUInt(std::string text) { return Parse<uint32_t>(text); }
-int32_t StringToInt(std::string text) { return Parse<int32_t>(text); }
-float StringToFloat(std::string text) { return Parse<float>(text); }
-
-bool StringToBool(std::string text) {
-  // Streams read a bool as an integer that must be 0 or 1.
-  return Parse<bool>(text);
-}
+uint32_t StringToUInt(std::string text) { return platform::sys::ReadLeadingUInt(text); }
+int32_t StringToInt(std::string text) { return platform::sys::ReadLeadingInt(text); }
+float StringToFloat(std::string text) { return platform::sys::ReadLeadingFloat(text); }
+bool StringToBool(std::string text) { return platform::sys::ReadLeadingInt(text) == 1; }
 
 void MakeUniqueName(std::string& out, const std::string& base, int32_t id) { out = IntToString(id) + base; }

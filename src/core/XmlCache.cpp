@@ -1,6 +1,8 @@
 #include "core/XmlCache.h"
 
+#include "core/DebugConsole.h"
 #include "platform/sys/AssetPath.h"
+#include "platform/sys/XmlParse.h"
 
 #include <tinyxml.h>
 
@@ -13,22 +15,34 @@ namespace {
 std::vector<std::unique_ptr<TiXmlDocument>> g_documents;
 std::map<std::string, TiXmlElement*> g_names;
 
-// TinyXML may read a few bytes past a cut-off multi-byte sequence at the
-// end of its text; the padding keeps such reads inside the buffer.
-constexpr size_t kParsePadding = 8;
+void ReportUnloaded(const std::string& name, const std::string& reason) {
+  ConsolePrint("XML: '" + name + "' not loaded: " + reason);
+}
 
 // Loads the file into a new document; null when it can't be read or parsed.
+// A file that is refused (too large, not a regular file, nested too deep)
+// is named on the console; a missing or malformed one is not.
 std::unique_ptr<TiXmlDocument> LoadDocument(const std::string& name) {
+  using platform::sys::FileRead;
+  using platform::sys::XmlParse;
   std::string text;
-  if (!platform::sys::ReadAssetFile(name, text)) return nullptr;
-  text.append(kParsePadding, '\0');
+  FileRead read = platform::sys::ReadAssetFile(name, text);
+  if (read.status == FileRead::Status::Refused) ReportUnloaded(name, read.reason);
+  if (!read) return nullptr;
   auto document = std::make_unique<TiXmlDocument>(name.c_str());
-  document->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-  if (document->Error()) return nullptr;
+  XmlParse parse = platform::sys::ParseXmlText(*document, text, TIXML_DEFAULT_ENCODING);
+  if (parse.status == XmlParse::Status::Refused) ReportUnloaded(name, parse.reason);
+  if (!parse) return nullptr;
   return document;
 }
 
 void Enter(const std::string& name, TiXmlElement* element) { g_names.emplace(name, element); }
+
+void ReportSkippedItem(const TiXmlElement& item, const std::string& what) {
+  const TiXmlDocument* document = item.GetDocument();
+  ConsolePrint("XML: '" + std::string(document ? document->Value() : "") + "' line " + std::to_string(item.Row()) +
+               ": skipped " + what);
+}
 
 }  // namespace
 
@@ -62,20 +76,27 @@ int32_t LoadAggregateFile(std::string name) {
   return XML_OK;
 }
 
+// A broken item is skipped and named on the console; the items after it are
+// still entered. The result is the first item's failure, or XML_OK.
 int32_t LoadAggregateItems(TiXmlElement* element) {
   if (!element) return XML_OK;
+  int32_t result = XML_OK;
   for (TiXmlElement* item = element->FirstChildElement("item"); item; item = item->NextSiblingElement()) {
     const char* itemName = item->Attribute("name");
-    if (!itemName) return XML_E_ITEM_NAME;
     TiXmlElement* child = item->FirstChildElement();
-    if (!child) return XML_E_ITEM_CHILD;
+    if (!itemName || !child) {
+      ReportSkippedItem(*item, itemName ? "the item '" + std::string(itemName) + "', which holds no element"
+                                        : std::string("an item without a \"name\""));
+      if (result == XML_OK) result = itemName ? XML_E_ITEM_CHILD : XML_E_ITEM_NAME;
+      continue;
+    }
     Enter(itemName, child);
     if (child->ValueStr() == "aggregate") {
-      int32_t result = LoadAggregateItems(child);
-      if (result < 0) return result;
+      const int32_t nested = LoadAggregateItems(child);
+      if (result == XML_OK) result = nested;
     }
   }
-  return XML_OK;
+  return result;
 }
 
 void FreeXmlDocuments() {

@@ -2,10 +2,9 @@
 
 #include "core/DebugConsole.h"
 #include "core/XmlCache.h"
+#include "platform/sys/TextUtil.h"
 
 #include <tinyxml.h>
-
-#include <cmath>
 
 namespace {
 
@@ -30,14 +29,10 @@ bool ReadHandleAndText(const TiXmlElement& element, std::string& handle, std::st
 // within [low, high].
 bool ReadIntAttribute(const TiXmlElement& element, const char* name, int low, int high, int& value,
                       std::string& error) {
-  if (!element.Attribute(name)) return true;
-  int read = 0;
-  if (element.QueryIntAttribute(name, &read) != TIXML_SUCCESS || read < low || read > high) {
-    error = std::string("bad \"") + name + "\" " + element.Attribute(name);
-    return false;
-  }
-  value = read;
-  return true;
+  const char* text = element.Attribute(name);
+  if (!text || platform::sys::ParseWholeInt(text, value, &error, low, high)) return true;
+  error = std::string("bad \"") + name + "\": " + error;
+  return false;
 }
 
 }  // namespace
@@ -55,12 +50,10 @@ bool ReadTextureEntry(const TiXmlElement& element, TextureListEntry& entry, std:
   if (!ReadHandleAndText(element, entry.handle, text, error)) return false;
   int frames = 1;
   if (!ReadIntAttribute(element, "frames", 1, kMaxTextureFrames, frames, error)) return false;
-  double speed = 0.0;
-  // A speed that is no number, negative or not finite shows a new frame every update.
-  if (element.QueryDoubleAttribute("speed", &speed) != TIXML_SUCCESS || !std::isfinite(speed) || speed < 0.0) {
-    speed = 0.0;
-  }
-  entry.frameTime = static_cast<float>(speed);
+  // A speed that is no number or negative shows a new frame every update.
+  const char* speed = element.Attribute("speed");
+  entry.frameTime = 0.0f;
+  if (speed) platform::sys::ParseWholeFloat(speed, entry.frameTime, nullptr, 0.0f);
   const char* loop = element.Attribute("loop");
   entry.loop = loop && std::string(loop) == "true";
   entry.frameFiles = FrameFileNames(text, frames, element.Attribute("filetype"));

@@ -1,8 +1,9 @@
 #include "graphics/ColorPalette.h"
 
+#include "core/StringConversions.h"
+
 #include <tinyxml.h>
 
-#include <cstdlib>
 #include <memory>
 
 void NextColorToken(const std::string& text, std::string& token, size_t& position) {
@@ -19,7 +20,7 @@ platform::math::Vec4 ParseColor(const std::string& text) {
   for (int channel = 0; channel < 3; ++channel) {
     std::string token;
     NextColorToken(text, token, position);
-    color[channel] = static_cast<float>(std::atof(token.c_str()));
+    color[channel] = StringToFloat(token);
   }
   return color;
 }

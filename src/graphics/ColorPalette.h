@@ -22,8 +22,8 @@ struct ColorPalette {
 // end) to token, and moves position past that comma.
 void NextColorToken(const std::string& text, std::string& token, size_t& position);
 
-// "r,g,b" (each read like C's atof; missing parts 0, text after a third
-// comma ignored) as (r, g, b, 1).
+// "r,g,b" (each the number at the start of its part, as StringToFloat reads
+// it; missing parts 0, text after a third comma ignored) as (r, g, b, 1).
 platform::math::Vec4 ParseColor(const std::string& text);
 
 // One "palette" element with its "color" children.

@@ -2,9 +2,7 @@
 
 #include "platform/sys/AssetPath.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -24,12 +22,9 @@ void SkipExecutableLine(std::string& bytes) {
 
 ChunkLoad LoadChunk(lua_State* L, const std::string& path, std::string& error) {
   std::string bytes;
-  errno = 0;
-  if (!platform::sys::ReadAssetFile(path, bytes)) {
+  if (platform::sys::FileRead read = platform::sys::ReadAssetFile(path, bytes); !read) {
     // Worded as Lua's own file loader words it.
-    const int reason = errno;
-    error = "cannot open " + path;
-    if (reason != 0) error += std::string(": ") + std::strerror(reason);
+    error = "cannot open " + path + ": " + read.reason;
     return ChunkLoad::Missing;
   }
   SkipExecutableLine(bytes);

@@ -68,7 +68,7 @@ class TestBanks {
     return xml + "</WaveBank>";
   }
 
-  TempFolder files;
+  qortest::ScratchFolder files;
 };
 
 inline platform::audio::EngineConfig OfflineConfig(int maxCueInstances = 4096) {

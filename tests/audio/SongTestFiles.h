@@ -90,7 +90,7 @@ class SongFixture : public ::testing::Test {
   }
 
   FakeCueService cues;
-  audiotest::TempFolder folder;
+  qortest::ScratchFolder folder;
 
  private:
   int m_written = 0;

@@ -1,32 +1,43 @@
 #include "core/XmlCache.h"
 
+#include "core/DebugConsole.h"
+#include "support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <tinyxml.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
 class XmlCacheTest : public ::testing::Test {
  protected:
+  void SetUp() override { g_DebugConsole = &console; }
   void TearDown() override {
     FreeXmlDocuments();
-    for (const std::string& path : written) std::remove(path.c_str());
+    g_DebugConsole = nullptr;
   }
-  std::string Write(const std::string& name, const std::string& content) {
-    std::string path = ::testing::TempDir() + "/qor_xml_" + name;
-    std::ofstream(path, std::ios::binary) << content;
-    written.push_back(path);
-    return path;
-  }
+  std::string Write(const std::string& name, const std::string& content) { return folder.Write(name, content); }
   static std::string RootName(const std::string& name) {
     TiXmlElement* root = nullptr;
     if (GetXmlRoot(name, &root) != XML_OK || !root) return "<none>";
     return root->ValueStr();
   }
-  std::vector<std::string> written;
+  // The console lines printed since the last call.
+  std::vector<std::string> TakeLines() {
+    std::vector<std::string> lines;
+    for (const std::string& line : console.GetOutput()) lines.push_back(line.substr(2));  // drop "> "
+    console = DebugConsole();
+    return lines;
+  }
+  qortest::ScratchFolder folder;
+  DebugConsole console;
 };
 
 }  // namespace
@@ -80,19 +91,65 @@ TEST_F(XmlCacheTest, AggregateItemsShadowFilesAndNest) {
   EXPECT_EQ(CachedXmlDocumentCount(), 1u);
 }
 
-TEST_F(XmlCacheTest, ItemErrorsStopTheWalkAndKeepEarlierItems) {
-  std::string noName = Write("noname.dat", "<aggregate><item name=\"a\"><x/></item><item><y/></item>"
+// A broken item is skipped and named; the items before and after it are entered.
+TEST_F(XmlCacheTest, ItemErrorsSkipOnlyThatItem) {
+  std::string noName = Write("noname.dat", "<aggregate><item name=\"a\"><x/></item>\n<item><y/></item>"
                                            "<item name=\"c\"><z/></item></aggregate>");
   EXPECT_EQ(LoadAggregateFile(noName), XML_E_ITEM_NAME);
   EXPECT_EQ(RootName("a"), "x");
-  EXPECT_EQ(RootName("c"), "<none>");
-  std::string noChild = Write("nochild.dat", "<aggregate><item name=\"b\">text</item></aggregate>");
+  EXPECT_EQ(RootName("c"), "z");
+  EXPECT_THAT(TakeLines(), ElementsAre("XML: '" + noName + "' line 2: skipped an item without a \"name\""));
+  std::string noChild = Write("nochild.dat", "<aggregate><item name=\"b\">text</item><item name=\"d\"><v/></item>"
+                                             "</aggregate>");
   EXPECT_EQ(LoadAggregateFile(noChild), XML_E_ITEM_CHILD);
+  EXPECT_EQ(RootName("d"), "v");
+  EXPECT_THAT(TakeLines(),
+              ElementsAre("XML: '" + noChild + "' line 1: skipped the item 'b', which holds no element"));
   std::string nested = Write("nested.dat", "<aggregate><item name=\"n\"><aggregate><item/></aggregate></item>"
                                            "<item name=\"after\"><w/></item></aggregate>");
   EXPECT_EQ(LoadAggregateFile(nested), XML_E_ITEM_NAME);
-  EXPECT_EQ(RootName("after"), "<none>");
+  EXPECT_EQ(RootName("after"), "w");
+  EXPECT_EQ(TakeLines().size(), 1u);
   EXPECT_EQ(LoadAggregateItems(nullptr), XML_OK);
+}
+
+// Documents nested deeper than the parser can take, files beyond the size
+// cap and files that are not regular files are refused, and the console
+// says why; a missing or malformed file stays silent, as before.
+TEST_F(XmlCacheTest, DeepLargeAndEndlessFilesAreRefusedWithTheirReason) {
+  auto nested = [](int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += "<a>";
+    for (int i = 0; i < levels; ++i) text += "</a>";
+    return text;
+  };
+  const std::string deepest = Write("deepest.xml", nested(256));
+  EXPECT_EQ(RootName(deepest), "a");
+  const std::string deep = Write("deep.xml", nested(35000));
+  {
+    std::ofstream sparse(folder.Path("huge.xml"), std::ios::binary);
+    sparse << "<a>";
+    sparse.seekp(64 << 20);
+    sparse << "</a>";
+  }
+  struct Case {
+    std::string name;
+    std::string line;
+  } cases[] = {
+      {deep, "XML: '" + deep + "' not loaded: line 1: elements nest deeper than 256 levels"},
+      {folder.Path("huge.xml"), "XML: '" + folder.Path("huge.xml") + "' not loaded: larger than 64 MB"},
+      {"/dev/zero", "XML: '/dev/zero' not loaded: not a regular file"},
+      {folder.Path(""), "XML: '" + folder.Path("") + "' not loaded: not a regular file"},
+  };
+  TakeLines();
+  for (const Case& c : cases) {
+    EXPECT_EQ(RootName(c.name), "<none>") << c.name;
+    EXPECT_EQ(LoadAggregateFile(c.name), XML_E_LOAD) << c.name;
+    EXPECT_THAT(TakeLines(), ElementsAre(c.line, c.line)) << c.name;
+  }
+  EXPECT_EQ(RootName(Write("malformed.xml", "<a><b></a>")), "<none>");
+  EXPECT_EQ(RootName(folder.Path("missing.xml")), "<none>");
+  EXPECT_THAT(TakeLines(), IsEmpty());
 }
 
 TEST_F(XmlCacheTest, CsxNamesAreRefused) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-CAudio* MakeComponent(const audiotest::TempFolder& files) {
+CAudio* MakeComponent(const qortest::ScratchFolder& files) {
   files.Write("blip.wav", audiotest::ConstantWav(64, 8192));
   files.Write("waves.xwb", "<WaveBank name=\"W\"><Wave name=\"blip\" file=\"" + files.Path("blip.wav") + "\"/></WaveBank>");
   files.Write("sounds.xsb",
@@ -33,7 +33,7 @@ CAudio* MakeComponent(const audiotest::TempFolder& files) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static audiotest::TempFolder files;
+  static qortest::ScratchFolder files;
   static CAudio* audio = MakeComponent(files);
   std::string text(reinterpret_cast<const char*>(data), size);
   TiXmlDocument doc;

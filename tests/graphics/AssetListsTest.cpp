@@ -2,7 +2,7 @@
 #include "graphics/ColorPalette.h"
 
 #include "core/XmlCache.h"
-#include "graphics/GraphicsFixtures.h"
+#include "support/ScratchAssets.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

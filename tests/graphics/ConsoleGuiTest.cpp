@@ -1,7 +1,7 @@
 #include "graphics/ConsoleGui.h"
 
 #include "core/DebugConsole.h"
-#include "graphics/GraphicsFixtures.h"
+#include "support/ScratchAssets.h"
 #include "platform/gfx/GfxTestSupport.h"
 #include "platform/gfx/null/NullDevice.h"
 

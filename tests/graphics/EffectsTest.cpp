@@ -2,7 +2,7 @@
 #include "graphics/GraphicsResources.h"
 
 #include "graphics/EffectFromText.h"
-#include "graphics/GraphicsFixtures.h"
+#include "support/ScratchAssets.h"
 #include "platform/gfx/null/NullDevice.h"
 
 #include <gtest/gtest.h>

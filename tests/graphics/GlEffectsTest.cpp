@@ -2,7 +2,7 @@
 #include "graphics/Drawing.h"
 #include "graphics/GraphicsResources.h"
 
-#include "graphics/GraphicsFixtures.h"
+#include "support/ScratchAssets.h"
 #include "platform/app/App.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/GfxTestSupport.h"

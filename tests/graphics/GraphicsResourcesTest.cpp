@@ -1,28 +1,19 @@
 #include "graphics/GraphicsResources.h"
 
 #include "core/DebugConsole.h"
-#include "graphics/GraphicsFixtures.h"
+#include "support/ScratchAssets.h"
 #include "platform/gfx/Resources.h"
 #include "platform/gfx/null/NullDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using platform::gfx::NullDevice;
-
-std::string ReadRepositoryFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Loads lists from a scratch asset folder, with the console catching lines.
 class AssetLoadingTest : public qortest::ScratchAssets {
@@ -31,8 +22,8 @@ class AssetLoadingTest : public qortest::ScratchAssets {
     ScratchAssets::SetUp();
     g_DebugConsole = &console;
     // Two real pictures to build lists from.
-    png = ReadRepositoryFile(m_repository + "/Assets/Textures/star1.png");
-    dds = ReadRepositoryFile(m_repository + "/Assets/Textures/wireframe.dds");
+    png = qortest::ReadTestFile(m_repository + "/Assets/Textures/star1.png");
+    dds = qortest::ReadTestFile(m_repository + "/Assets/Textures/wireframe.dds");
     ASSERT_FALSE(png.empty());
     ASSERT_FALSE(dds.empty());
   }

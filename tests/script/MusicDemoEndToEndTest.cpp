@@ -1,48 +1,14 @@
 #include "support/GameProcess.h"
+#include "support/OneProcessor.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Restricts the calling thread, and so the game process it starts, to one
-// processor for the object's life.
-//
-// Why one processor: with more than one, the song thread ticks the song on
-// real time while -constantframetime makes every frame take a fixed amount
-// of game time, and a headless run makes frames far faster than real time,
-// so pulses per frame would measure the machine, not the song. On one
-// processor the frame loop ticks the song with each frame's time, so N
-// frames of d seconds are exactly N x d seconds of song.
-class OneProcessor {
- public:
-  OneProcessor() {
-    m_saved = sched_getaffinity(0, sizeof(m_mask), &m_mask) == 0;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-      if (m_saved && CPU_ISSET(cpu, &m_mask)) {
-        CPU_SET(cpu, &one);
-        break;
-      }
-    }
-    m_applied = m_saved && sched_setaffinity(0, sizeof(one), &one) == 0;
-  }
-  ~OneProcessor() {
-    if (m_applied) sched_setaffinity(0, sizeof(m_mask), &m_mask);
-  }
-  bool Applied() const { return m_applied; }
-
- private:
-  cpu_set_t m_mask;
-  bool m_saved = false;
-  bool m_applied = false;
-};
 
 constexpr double kFrameSeconds = 0.02;
 constexpr const char* kFrameTimeFlag = "-constantframetime:0.02";  // kFrameSeconds
@@ -77,7 +43,7 @@ TEST(MusicDemoEndToEnd, PulsesFollowTheSongTempo) {
   for (const DemoRun& demo : runs) {
     qortest::GameRun run;
     {
-      OneProcessor oneProcessor;
+      qortest::OneProcessor oneProcessor;
       ASSERT_TRUE(oneProcessor.Applied());
       run = qortest::RunGame(qortest::GameDir(), {"-automation", kFrameTimeFlag, "-quitafterframe:" + std::to_string(demo.frames)});
     }

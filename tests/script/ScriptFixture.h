@@ -10,50 +10,21 @@
 #include "script/CScript.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptModules.h"
+#include "support/ScratchFolder.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace qortest {
 
-// A scratch asset root: an empty folder with Assets/Scripts/ in it, removed
-// with the object.
-class TempAssetRoot {
- public:
-  TempAssetRoot() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qor-script-XXXXXX").string();
-    m_root = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    std::filesystem::create_directories(m_root + "/Assets/Scripts");
-  }
-  ~TempAssetRoot() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_root, ignored);
-  }
-  const std::string& Path() const { return m_root; }
-  void Write(const std::string& relative, const std::string& bytes) const {
-    std::ofstream(m_root + "/" + relative, std::ios::binary) << bytes;
-  }
-
- private:
-  std::string m_root;
-};
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A test chunk compiled from tests/script/data/Assets/Scripts/.
 inline std::string CompiledTestScript(const std::string& name) {
-  return ReadFile(TestAssets("script/data/Assets/Scripts/" + name + ".o"));
+  return ReadTestFile(TestAssets("script/data/Assets/Scripts/" + name + ".o"));
 }
 
 // The script host as the game loop runs it, with tests/script/data, as the

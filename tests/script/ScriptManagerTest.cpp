@@ -180,7 +180,7 @@ TEST_F(ScriptManagerTest, ShutdownRunsTheShutdownScriptWhoseWaitsReturnAtOnce) {
 }
 
 TEST_F(ScriptManagerTest, MissingShutdownScriptIsSilent) {
-  TempAssetRoot empty;
+  ScratchFolder empty;
   Start("Counter");
   TakeLines();
   EnterAssetRoot(empty.Path());
@@ -199,7 +199,7 @@ TEST_F(ScriptManagerTest, FailingShutdownScriptIsReportedAndShutdownCompletes) {
     SCOPED_TRACE(source);
     TearDown();
     SetUp();
-    TempAssetRoot root;
+    ScratchFolder root;
     root.Write("Assets/Scripts/Shutdown.o", source);
     EnterAssetRoot(root.Path());
     manager->Shutdown();
@@ -214,7 +214,7 @@ TEST_F(ScriptManagerTest, FailingShutdownScriptIsReportedAndShutdownCompletes) {
 // A script that doesn't compile, one that fails at run time and a truncated
 // chunk each print a line; the scripts around them run on.
 TEST_F(ScriptManagerTest, BadScriptsAreReportedAndTheOthersRun) {
-  TempAssetRoot root;
+  ScratchFolder root;
   const std::string counter = CompiledTestScript("Counter");
   ASSERT_GT(counter.size(), 16u);
   root.Write("Assets/Scripts/Counter.o", counter);
@@ -246,7 +246,7 @@ TEST_F(ScriptManagerTest, BadScriptsAreReportedAndTheOthersRun) {
 // A first line starting with '#' is skipped, before source text (whose line
 // numbers stay) and before a precompiled chunk alike.
 TEST_F(ScriptManagerTest, ExecutableFirstLineIsSkipped) {
-  TempAssetRoot root;
+  ScratchFolder root;
   root.Write("Assets/Scripts/Source.o", "#!/usr/bin/lua\nQorDebug.print('from source')\nerror('on line three')");
   root.Write("Assets/Scripts/Compiled.o", "#!/usr/bin/lua\n" + CompiledTestScript("Counter"));
   root.Write("Assets/Scripts/OnlyThatLine.o", "# nothing else");

@@ -1,34 +1,16 @@
 #include "platform/app/CommandLine.h"
 
 #include "platform/sys/MessageBox.h"
+#include "platform/sys/TextUtil.h"
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
-#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 namespace platform::app {
 namespace {
 
 std::atomic<bool> g_automation{false};
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
-template <typename T>
-std::optional<T> ParseNumber(std::string_view text) {
-  T value{};
-  const char* end = text.data() + text.size();
-  auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || ptr != end) return std::nullopt;
-  return value;
-}
 
 struct Flag {
   std::string name;  // lower case
@@ -39,7 +21,7 @@ std::optional<Flag> SplitFlag(std::string_view arg) {
   if (arg.size() < 2 || arg.front() != '-') return std::nullopt;
   arg.remove_prefix(1);
   size_t colon = arg.find(':');
-  Flag flag{Lower(arg.substr(0, colon)), std::nullopt};
+  Flag flag{sys::ToLower(arg.substr(0, colon)), std::nullopt};
   if (colon != std::string_view::npos) flag.value = arg.substr(colon + 1);
   return flag;
 }
@@ -91,8 +73,8 @@ class Parser {
   std::optional<int> PositiveInt(const Flag& flag, std::string_view arg) { return IntValue(flag, arg, true); }
 
   std::optional<int> IntValue(const Flag& flag, std::string_view arg, bool positive) {
-    std::optional<int> value = flag.value ? ParseNumber<int>(*flag.value) : std::nullopt;
-    if (!value || (positive && *value <= 0)) {
+    int32_t value = 0;
+    if (!flag.value || !sys::ParseWholeInt(*flag.value, value, nullptr, positive ? 1 : INT32_MIN)) {
       Warn(arg, positive ? "a positive whole number is expected after ':'" : "a whole number is expected after ':'");
       return std::nullopt;
     }
@@ -104,12 +86,12 @@ class Parser {
       m_out.constantFrameTime = kDefaultConstantFrameTime;
       return;
     }
-    std::optional<float> seconds = ParseNumber<float>(*flag.value);
-    if (!seconds || !(*seconds > 0.0f) || *seconds > 10.0f) {
+    float seconds = 0.0f;
+    if (!sys::ParseWholeFloat(*flag.value, seconds, nullptr, 0.0f, 10.0f) || seconds == 0.0f) {
       Warn(arg, "seconds above 0 (at most 10) are expected after ':'");
       return;
     }
-    m_out.constantFrameTime = *seconds;
+    m_out.constantFrameTime = seconds;
   }
 
   CommandLineOptions& m_out;

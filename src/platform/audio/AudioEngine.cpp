@@ -51,8 +51,8 @@ std::unique_ptr<T> TakeSlot(std::vector<Slot<T>>& slots, uint32_t slot) {
 
 Result ReadSource(std::string_view path, const char* what, std::string* text) {
   if (path.empty()) return Fail(kErrInvalidArgument, std::string("no ") + what + " file named");
-  if (!platform::sys::ReadAssetFile(path, *text))
-    return Fail(kErrFileNotFound, std::string("cannot read ") + what + " '" + std::string(path) + "'");
+  if (platform::sys::FileRead read = platform::sys::ReadAssetFile(path, *text); !read)
+    return Fail(kErrFileNotFound, std::string("cannot read ") + what + " '" + std::string(path) + "': " + read.reason);
   return kOk;
 }
 

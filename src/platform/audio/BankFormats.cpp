@@ -37,11 +37,11 @@
 
 #include "platform/audio/BankFormats.h"
 
+#include "platform/sys/TextUtil.h"
+#include "platform/sys/XmlParse.h"
+
 #include <tinyxml.h>
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <set>
 
 namespace platform::audio {
@@ -71,13 +71,8 @@ class Reader {
       Fail(nullptr, "the file is empty");
       return nullptr;
     }
-    // TinyXML may read a few bytes past the end of a cut-off UTF-8 sequence:
-    // spare zero bytes keep those reads inside the buffer.
-    std::string text(xml);
-    text.append(8, '\0');
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (doc.Error()) {
-      Fail(nullptr, "line " + std::to_string(doc.ErrorRow()) + ": malformed XML: " + doc.ErrorDesc());
+    if (platform::sys::XmlParse parse = platform::sys::ParseXmlText(doc, xml, TIXML_ENCODING_UTF8); !parse) {
+      Fail(nullptr, parse.reason);
       return nullptr;
     }
     const TiXmlElement* root = doc.RootElement();
@@ -103,33 +98,18 @@ class Reader {
 
   float Number(const TiXmlElement* e, const char* attr, float fallback, float lo, float hi) {
     const char* value = e->Attribute(attr);
-    if (!value) return fallback;
-    char* end = nullptr;
-    errno = 0;
-    float parsed = std::strtof(value, &end);
-    if (end == value || *end != '\0' || errno == ERANGE || !std::isfinite(parsed)) {
-      Fail(e, std::string("'") + attr + "' is not a number: \"" + value + "\"");
-      return fallback;
-    }
-    if (parsed < lo || parsed > hi) {
-      Fail(e, std::string("'") + attr + "' = " + value + " is outside " + Format(lo) + ".." + Format(hi));
-      return fallback;
-    }
+    float parsed = fallback;
+    std::string error;
+    if (value && !platform::sys::ParseWholeFloat(value, parsed, &error, lo, hi)) Fail(e, "'" + std::string(attr) + "': " + error);
     return parsed;
   }
 
   int Integer(const TiXmlElement* e, const char* attr, int fallback, int lo, int hi) {
     const char* value = e->Attribute(attr);
-    if (!value) return fallback;
-    char* end = nullptr;
-    errno = 0;
-    long parsed = std::strtol(value, &end, 10);
-    if (end == value || *end != '\0' || errno == ERANGE || parsed < lo || parsed > hi) {
-      Fail(e, std::string("'") + attr + "' must be a whole number " + std::to_string(lo) + ".." +
-                  std::to_string(hi) + ", not \"" + value + "\"");
-      return fallback;
-    }
-    return static_cast<int>(parsed);
+    int32_t parsed = fallback;
+    std::string error;
+    if (value && !platform::sys::ParseWholeInt(value, parsed, &error, lo, hi)) Fail(e, "'" + std::string(attr) + "': " + error);
+    return parsed;
   }
 
   // Every child element must be one of the allowed names.
@@ -159,13 +139,6 @@ class Reader {
   }
 
  private:
-  static std::string Format(float v) {
-    std::string s = std::to_string(v);
-    while (s.size() > 1 && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
-  }
-
   std::string m_source;
   std::string* m_reason;
   bool m_ok = true;

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kMaxSourceChannels = 8;
 constexpr int kMaxSourceRate = 384000;
-constexpr size_t kMaxFileBytes = 512u * 1024 * 1024;
 // SDL's resampler starts afresh on every piece it is given, so the output
 // depends on how the input is cut: both paths cut it into pieces of this many
 // source frames, and a streamed sound comes out as it would from memory.
@@ -29,29 +28,6 @@ Container Sniff(const unsigned char* head, size_t size) {
     return Container::Wav;
   if (size >= 4 && std::memcmp(head, "OggS", 4) == 0) return Container::Ogg;
   return Container::Unknown;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, std::string* reason) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    *reason = "cannot open '" + path + "'";
-    return false;
-  }
-  out.clear();
-  unsigned char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-    if (out.size() + n > kMaxFileBytes) {
-      std::fclose(f);
-      *reason = "'" + path + "' is too large";
-      return false;
-    }
-    out.insert(out.end(), chunk, chunk + n);
-  }
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) *reason = "cannot read '" + path + "'";
-  return !failed;
 }
 
 bool CheckShape(int channels, int rate, const std::string& path, std::string* reason) {
@@ -243,7 +219,10 @@ Result DecodeOggMemory(const std::vector<unsigned char>& file, int mixRate, cons
 Result DecodeWaveFile(const std::string& name, int mixRate, PcmBuffer* out, std::string* reason) {
   std::string path = platform::sys::ResolveAssetPath(name);
   std::vector<unsigned char> file;
-  if (!ReadWholeFile(path, file, reason)) return kErrFileNotFound;
+  if (sys::FileRead read = sys::ReadAssetFile(path, file, sys::kMaxBinaryAssetBytes); !read) {
+    *reason = "cannot read '" + path + "': " + read.reason;
+    return kErrFileNotFound;
+  }
   switch (Sniff(file.data(), file.size())) {
     case Container::Wav: return DecodeWavMemory(file, mixRate, path, out, reason);
     case Container::Ogg: return DecodeOggMemory(file, mixRate, path, out, reason);
@@ -369,9 +348,10 @@ class OggReader : public SourceReader {
 };
 
 Result OpenReader(const std::string& path, std::unique_ptr<SourceReader>* out, std::string* reason) {
-  FILE* file = std::fopen(path.c_str(), "rb");
+  sys::FileRead opened;
+  FILE* file = sys::OpenAssetFile(path, opened);
   if (!file) {
-    *reason = "cannot open '" + path + "'";
+    *reason = "cannot open '" + path + "': " + opened.reason;
     return kErrFileNotFound;
   }
   unsigned char head[12] = {};

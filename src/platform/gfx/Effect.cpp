@@ -20,9 +20,7 @@ bool IsVectorType(ParameterType type) { return IsFloatType(type) && type != Para
 LoadResult Effect::Load(Device& device, std::string_view assetName, std::unique_ptr<Effect>& out) {
   out.reset();
   std::string text;
-  if (!sys::ReadAssetFile(assetName, text)) {
-    return LoadResult::Failure(LoadError::NotFound, "can't read " + std::string(assetName));
-  }
+  if (LoadResult read = ReadAssetBytes(assetName, text, sys::kMaxTextAssetBytes); !read) return read;
   LoadResult result = CreateFromText(device, text, std::string(assetName), out);
   if (!result) result.message = std::string(assetName) + ": " + result.message;
   return result;

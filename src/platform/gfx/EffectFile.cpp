@@ -1,17 +1,16 @@
 // The effect file parser and the GLSL each pass's stages are compiled from.
 
 #include "platform/gfx/Effect.h"
+#include "platform/sys/TextUtil.h"
+#include "platform/sys/XmlParse.h"
 
 #include <tinyxml.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <map>
 
 namespace platform::gfx {
@@ -21,8 +20,6 @@ constexpr uint32_t kMaxElements = 4096;
 constexpr size_t kMaxParameters = 1024;
 constexpr size_t kMaxTechniques = 256;
 constexpr size_t kMaxPasses = 64;
-// TinyXML may read a few bytes past a cut-off multi-byte sequence at the end.
-constexpr size_t kParsePadding = 8;
 
 // A parse failure: thrown inside the parser, turned into a LoadResult at its edge.
 struct ParseError {
@@ -34,13 +31,8 @@ struct ParseError {
   throw ParseError{where + what};
 }
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) { return Lower(a) == Lower(b); }
+using sys::EqualsNoCase;
+using sys::ToLower;
 
 bool IsIdentifier(std::string_view name) {
   if (name.empty() || name.size() > 256) return false;
@@ -49,7 +41,7 @@ bool IsIdentifier(std::string_view name) {
 }
 
 bool HasReservedPrefix(std::string_view name) {
-  return Lower(name).rfind("gl_", 0) == 0 || Lower(name).rfind("qor_", 0) == 0 || name.find("__") != std::string::npos;
+  return ToLower(name).rfind("gl_", 0) == 0 || ToLower(name).rfind("qor_", 0) == 0 || name.find("__") != std::string::npos;
 }
 
 const char* RequiredAttribute(const TiXmlElement* element, const char* name) {
@@ -114,31 +106,8 @@ std::vector<std::string> SplitValues(std::string_view text) {
   return tokens;
 }
 
-bool ParseFloat(const std::string& token, float& value) {
-  char* end = nullptr;
-  errno = 0;
-  double d = std::strtod(token.c_str(), &end);
-  if (end == token.c_str() || *end != '\0' || !std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
-    return false;
-  }
-  value = static_cast<float>(d);
-  return true;
-}
-
-bool ParseInt(const std::string& token, int32_t& value) {
-  char* end = nullptr;
-  errno = 0;
-  long long v = std::strtoll(token.c_str(), &end, 10);
-  if (end == token.c_str() || *end != '\0' || errno == ERANGE || v < std::numeric_limits<int32_t>::min() ||
-      v > std::numeric_limits<int32_t>::max()) {
-    return false;
-  }
-  value = static_cast<int32_t>(v);
-  return true;
-}
-
 bool ParseBool(std::string_view token, bool& value) {
-  std::string t = Lower(token);
+  std::string t = ToLower(token);
   if (t == "true" || t == "1") {
     value = true;
   } else if (t == "false" || t == "0") {
@@ -168,7 +137,7 @@ void FillDefault(const TiXmlElement* element, ParameterDesc& p) {
     uint8_t* slot = &p.defaultValue[i * 4];
     if (p.type == ParameterType::Int) {
       int32_t v = 0;
-      if (!ParseInt(tokens[i], v)) Fail(element, "bad int \"" + tokens[i] + "\"");
+      if (!sys::ParseWholeInt(tokens[i], v)) Fail(element, "bad int \"" + tokens[i] + "\"");
       std::memcpy(slot, &v, 4);
     } else if (p.type == ParameterType::Bool) {
       bool b = false;
@@ -177,7 +146,7 @@ void FillDefault(const TiXmlElement* element, ParameterDesc& p) {
       std::memcpy(slot, &v, 4);
     } else {
       float v = 0;
-      if (!ParseFloat(tokens[i], v)) Fail(element, "bad number \"" + tokens[i] + "\"");
+      if (!sys::ParseWholeFloat(tokens[i], v)) Fail(element, "bad number \"" + tokens[i] + "\"");
       std::memcpy(slot, &v, 4);
     }
   }
@@ -188,16 +157,16 @@ Annotation ParseAnnotation(const TiXmlElement* element) {
   a.name = RequiredAttribute(element, "name");
   a.text = RequiredAttribute(element, "value");
   const char* type = element->Attribute("type");
-  std::string t = type ? Lower(type) : "string";
+  std::string t = type ? ToLower(type) : "string";
   if (t == "string") {
     a.type = AnnotationType::String;
   } else if (t == "float") {
     a.type = AnnotationType::Float;
-    if (!ParseFloat(a.text, a.number)) Fail(element, "bad float annotation \"" + a.text + "\"");
+    if (!sys::ParseWholeFloat(a.text, a.number)) Fail(element, "bad float annotation \"" + a.text + "\"");
   } else if (t == "int") {
     a.type = AnnotationType::Int;
     int32_t v = 0;
-    if (!ParseInt(a.text, v)) Fail(element, "bad int annotation \"" + a.text + "\"");
+    if (!sys::ParseWholeInt(a.text, v)) Fail(element, "bad int annotation \"" + a.text + "\"");
     a.number = static_cast<float>(v);
   } else if (t == "bool") {
     a.type = AnnotationType::Bool;
@@ -219,7 +188,7 @@ ParameterDesc ParseParameter(const TiXmlElement* element) {
   }
   if (const char* count = element->Attribute("count")) {
     int32_t n = 0;
-    if (!ParseInt(count, n) || n < 1 || n > int32_t(kMaxElements)) Fail(element, "count must be 1 to 4096");
+    if (!sys::ParseWholeInt(count, n, nullptr, 1, int32_t(kMaxElements))) Fail(element, "count must be 1 to 4096");
     if (p.type == ParameterType::Texture) Fail(element, "texture arrays are not supported");
     p.elements = static_cast<uint32_t>(n);
   }
@@ -243,7 +212,7 @@ bool ParseEnum(std::string_view text, std::initializer_list<std::pair<const char
     }
   }
   int32_t number = 0;
-  if (ParseInt(std::string(text), number) && number >= low && number <= high) {
+  if (sys::ParseWholeInt(text, number, nullptr, low, high)) {
     out = static_cast<E>(number);
     return true;
   }
@@ -319,7 +288,7 @@ void ParseStateAttribute(const TiXmlElement* element, const std::string& name, c
     }
   } else if (name == "alpharef") {
     float ref = 0;
-    need(ParseFloat(value, ref) && ref >= 0.0f && ref <= 1.0f);
+    need(sys::ParseWholeFloat(value, ref, nullptr, 0.0f, 1.0f));
     s.alphaRef = ref;
   } else {
     Fail(element, "unknown render state \"" + name + "\"");
@@ -329,7 +298,7 @@ void ParseStateAttribute(const TiXmlElement* element, const std::string& name, c
 PassStates ParseStates(const TiXmlElement* element) {
   PassStates states;
   for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
-    ParseStateAttribute(element, Lower(a->Name()), a->Value(), states);
+    ParseStateAttribute(element, ToLower(a->Name()), a->Value(), states);
   }
   return states;
 }
@@ -392,7 +361,7 @@ TechniqueDesc ParseTechnique(const TiXmlElement* element, const SharedShaders& s
 
 void ParseShared(const TiXmlElement* element, SharedShaders& shared) {
   std::string name = RequiredAttribute(element, "name");
-  std::string stage = Lower(RequiredAttribute(element, "stage"));
+  std::string stage = ToLower(RequiredAttribute(element, "stage"));
   if (stage != "vertex" && stage != "fragment") Fail(element, "stage must be vertex or fragment");
   SharedShader shader;
   shader.source = ElementText(element, &shader.line);
@@ -515,13 +484,9 @@ RenderStates PassStates::AppliedTo(RenderStates s) const {
 
 LoadResult ParseEffect(std::string_view text, EffectDesc& out) {
   out = EffectDesc{};
-  std::string padded(text);
-  padded.append(kParsePadding, '\0');
   TiXmlDocument document;
-  document.Parse(padded.c_str(), nullptr, TIXML_ENCODING_UTF8);
-  if (document.Error()) {
-    return LoadResult::Failure(LoadError::Corrupt, "effect: line " + std::to_string(document.ErrorRow()) + ": " +
-                                                       document.ErrorDesc());
+  if (sys::XmlParse parse = sys::ParseXmlText(document, text, TIXML_ENCODING_UTF8); !parse) {
+    return LoadResult::Failure(LoadError::Corrupt, "effect: " + parse.reason);
   }
   const TiXmlElement* root = document.RootElement();
   if (!root || std::strcmp(root->Value(), "effect") != 0) {

@@ -1,6 +1,7 @@
 #include "platform/gfx/Font.h"
 
 #include "platform/gfx/SpriteBatch.h"
+#include "platform/sys/TextUtil.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -8,7 +9,6 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
-#include <cctype>
 #include <sys/stat.h>
 #include <vector>
 
@@ -24,14 +24,9 @@ bool FileExists(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // Names of fixed-pitch faces that other systems have and this one may not.
 bool LooksMonospace(const std::string& face) {
-  std::string f = Lower(face);
+  std::string f = sys::ToLower(face);
   for (const char* word : {"courier", "mono", "console", "consolas", "fixed", "typewriter"}) {
     if (f.find(word) != std::string::npos) return true;
   }
@@ -151,7 +146,7 @@ char32_t Windows1252ToUnicode(uint8_t byte) {
 
 std::string Font::FindFaceFile(const FontDesc& desc) {
   FaceMatch match = MatchFace(desc.face, desc.weight, desc.italic);
-  bool exact = Lower(match.family) == Lower(desc.face);
+  bool exact = sys::EqualsNoCase(match.family, desc.face);
   if (!exact && LooksMonospace(desc.face)) {
     FaceMatch mono = MatchFace("monospace", desc.weight, desc.italic);
     if (FileExists(mono.file)) match = mono;

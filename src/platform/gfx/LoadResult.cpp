@@ -1,5 +1,7 @@
 #include "platform/gfx/LoadResult.h"
 
+#include "platform/sys/AssetPath.h"
+
 namespace platform::gfx {
 
 const char* DescribeLoadError(LoadError error) {
@@ -14,6 +16,12 @@ const char* DescribeLoadError(LoadError error) {
     case LoadError::InvalidArgument: return "invalid argument";
   }
   return "unknown error";
+}
+
+LoadResult ReadAssetBytes(std::string_view assetName, std::string& bytes, size_t maxBytes) {
+  sys::FileRead read = sys::ReadAssetFile(assetName, bytes, maxBytes);
+  if (!read) return LoadResult::Failure(LoadError::NotFound, "can't read " + std::string(assetName) + ": " + read.reason);
+  return LoadResult::Success();
 }
 
 }  // namespace platform::gfx

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform::gfx {
 
@@ -33,5 +35,9 @@ struct LoadResult {
   static LoadResult Success() { return {}; }
   static LoadResult Failure(LoadError error, std::string message) { return {error, std::move(message)}; }
 };
+
+// Reads an asset file whole, refusing one larger than maxBytes or not a
+// regular file; a failure is NotFound and names the file and the reason.
+LoadResult ReadAssetBytes(std::string_view assetName, std::string& bytes, size_t maxBytes);
 
 }  // namespace platform::gfx

@@ -147,9 +147,7 @@ LoadResult LoadTexture(Device& device, std::string_view assetName, const Texture
                        std::unique_ptr<Texture>& out) {
   out.reset();
   std::string bytes;
-  if (!sys::ReadAssetFile(assetName, bytes)) {
-    return LoadResult::Failure(LoadError::NotFound, "can't read " + std::string(assetName));
-  }
+  if (LoadResult read = ReadAssetBytes(assetName, bytes, sys::kMaxBinaryAssetBytes); !read) return read;
   LoadResult result = LoadTextureFromMemory(device, bytes.data(), bytes.size(), options, out);
   if (!result) result.message = std::string(assetName) + ": " + result.message;
   return result;

@@ -320,9 +320,7 @@ LoadResult LoadStaticXMeshFromMemory(gfx::Device& device, const void* data, size
 LoadResult LoadStaticXMesh(gfx::Device& device, std::string_view assetName, StaticXMesh& out) {
   out = StaticXMesh{};
   std::string bytes;
-  if (!sys::ReadAssetFile(assetName, bytes)) {
-    return LoadResult::Failure(LoadError::NotFound, "can't read " + std::string(assetName));
-  }
+  if (LoadResult read = gfx::ReadAssetBytes(assetName, bytes, sys::kMaxBinaryAssetBytes); !read) return read;
   LoadResult result = LoadStaticXMeshFromMemory(device, bytes.data(), bytes.size(), out);
   if (!result) result.message = std::string(assetName) + ": " + result.message;
   return result;

@@ -1,11 +1,15 @@
 #include "platform/sys/AssetPath.h"
 
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
+#include "platform/sys/TextUtil.h"
 
-#include <fstream>
-#include <sstream>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace platform::sys {
@@ -37,7 +41,7 @@ std::string FindCaseless(const std::string& dir, const std::string& part) {
   if (!handle) return {};
   std::string found;
   while (dirent* entry = ::readdir(handle)) {
-    if (::strcasecmp(entry->d_name, part.c_str()) == 0) {
+    if (EqualsNoCase(entry->d_name, part)) {
       found = entry->d_name;
       break;
     }
@@ -75,14 +79,98 @@ std::string ResolveAssetPath(std::string_view name) {
   return resolved;
 }
 
-bool ReadAssetFile(std::string_view name, std::string& out) {
-  std::ifstream in(ResolveAssetPath(name), std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return false;
-  out = buffer.str();
-  return true;
+namespace {
+
+using Status = FileRead::Status;
+
+FileRead Failure(Status status, std::string reason) { return FileRead{status, std::move(reason)}; }
+
+FileRead OpenFailure(int error) {
+  return Failure(error == ENOENT || error == ENOTDIR ? Status::NotFound : Status::Failed, std::strerror(error));
+}
+
+std::string SizeText(size_t bytes) {
+  if (bytes % (size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// Opens a regular file; -1, with the reason, for anything else. The open
+// never waits for a pipe's writer.
+int OpenRegularFile(std::string_view name, FileRead& result, off_t& size) {
+  const std::string path = ResolveAssetPath(name);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    result = OpenFailure(errno);
+    return -1;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    result = Failure(Status::Refused, "not a regular file");
+    return -1;
+  }
+  size = info.st_size;
+  return fd;
+}
+
+// Reads to the end of the file, but never more than maxBytes + 1 bytes: the
+// file may grow while it is read.
+template <typename Bytes>
+FileRead ReadAll(int fd, size_t expected, size_t maxBytes, Bytes& bytes) {
+  bytes.resize(std::min(expected, maxBytes) + 1);
+  size_t got = 0;
+  while (got <= maxBytes) {
+    if (got == bytes.size()) bytes.resize(std::min(std::max<size_t>(got * 2, 4096), maxBytes + 1));
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Failure(Status::Failed, std::strerror(errno));
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got > maxBytes) return Failure(Status::Refused, "larger than " + SizeText(maxBytes));
+  bytes.resize(got);
+  return {};
+}
+
+template <typename Bytes>
+FileRead ReadWholeFile(std::string_view name, Bytes& out, size_t maxBytes) {
+  FileRead result;
+  off_t size = 0;
+  const int fd = OpenRegularFile(name, result, size);
+  if (fd < 0) return result;
+  if (static_cast<unsigned long long>(size) > maxBytes) {
+    ::close(fd);
+    return Failure(Status::Refused, "larger than " + SizeText(maxBytes));
+  }
+  Bytes bytes;
+  result = ReadAll(fd, static_cast<size_t>(size), maxBytes, bytes);
+  ::close(fd);
+  if (result) out = std::move(bytes);
+  return result;
+}
+
+}  // namespace
+
+FileRead ReadAssetFile(std::string_view name, std::string& out, size_t maxBytes) {
+  return ReadWholeFile(name, out, maxBytes);
+}
+
+FileRead ReadAssetFile(std::string_view name, std::vector<unsigned char>& out, size_t maxBytes) {
+  return ReadWholeFile(name, out, maxBytes);
+}
+
+std::FILE* OpenAssetFile(std::string_view name, FileRead& result) {
+  result = {};
+  off_t size = 0;
+  const int fd = OpenRegularFile(name, result, size);
+  if (fd < 0) return nullptr;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (!file) {
+    result = Failure(Status::Failed, std::strerror(errno));
+    ::close(fd);
+  }
+  return file;
 }
 
 }  // namespace platform::sys

@@ -1,6 +1,7 @@
 #include "platform/app/App.h"
 #include "platform/app/VirtualKeys.h"
 #include "platform/sys/MessageBox.h"
+#include "support/ScratchFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -8,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -298,11 +297,10 @@ TEST_F(AppTest, TypedTextReachesTheMessageCallback) {
 TEST(AppMediaTest, FindsMediaFilesThroughTheAssetResolver) {
   namespace fs = std::filesystem;
   fs::path previous = fs::current_path();
-  fs::path root = fs::temp_directory_path() / ("qorvane_media_" + std::to_string(::getpid()));
-  fs::create_directories(root / "Assets" / "Textures");
-  std::ofstream(root / "Assets" / "Textures" / "Star1.dds") << "x";
-  std::ofstream(root / "readme.txt") << "x";
-  fs::current_path(root);
+  qortest::ScratchFolder root;
+  root.Write("Assets/Textures/Star1.dds", "x");
+  root.Write("readme.txt", "x");
+  fs::current_path(root.Path());
 
   std::string path;
   EXPECT_TRUE(App::FindMediaFile("Textures\\star1.DDS", path));
@@ -317,7 +315,6 @@ TEST(AppMediaTest, FindsMediaFilesThroughTheAssetResolver) {
   EXPECT_EQ("unchanged", path);
 
   fs::current_path(previous);
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "AudioTestFiles.h"
 
 using namespace platform::audio;
-using audiotest::TempFolder;
+using qortest::ScratchFolder;
 
 namespace {
 
@@ -94,7 +94,7 @@ class AudioEngineTest : public ::testing::TestWithParam<bool> {
     for (size_t i = from; i < to; ++i) ASSERT_FLOAT_EQ(level, samples[i]) << "frame " << i;
   }
 
-  TempFolder files;
+  ScratchFolder files;
   AudioEngine engine;
   WaveBankHandle waveBank;
   SoundBankHandle soundBank;

@@ -86,7 +86,7 @@ class AudioEngineThreadTest : public ::testing::TestWithParam<OutputMode> {
     }
   }
 
-  audiotest::TempFolder files;
+  qortest::ScratchFolder files;
   AudioEngine engine;
   std::atomic<uint64_t> waveBank{0};
   std::atomic<uint64_t> soundBank{0};

@@ -10,7 +10,7 @@
 #include "platform/audio/AudioEngine.h"
 
 using namespace platform::audio;
-using audiotest::TempFolder;
+using qortest::ScratchFolder;
 
 namespace {
 
@@ -37,7 +37,7 @@ class AudioLoadErrorsTest : public ::testing::Test {
     EXPECT_NE(std::string::npos, LastError().find(c.reasonPart)) << LastError();
   }
 
-  TempFolder files;
+  ScratchFolder files;
   EngineConfig config;
 };
 

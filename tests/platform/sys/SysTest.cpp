@@ -6,6 +6,7 @@
 #include "platform/sys/Power.h"
 #include "platform/sys/Processors.h"
 #include "platform/sys/Thread.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +36,9 @@ TEST(CRand, MatchesTheClassicGenerator) {
 
 class AssetFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root = fs::path(::testing::TempDir()) / ("qor_assets_" + std::to_string(::getpid()));
-    fs::create_directories(root / "Assets" / "Scripts");
-    std::ofstream(root / "Assets" / "Scripts" / "Boot.lua") << "print('x')";
-  }
-  void TearDown() override { fs::remove_all(root); }
-  fs::path root;
+  void SetUp() override { scratch.Write("Assets/Scripts/Boot.lua", "print('x')"); }
+  qortest::ScratchFolder scratch;
+  const fs::path root = scratch.Path();
 };
 
 TEST_F(AssetFolderTest, ResolvesBackslashesAndCase) {
@@ -61,6 +58,55 @@ TEST_F(AssetFolderTest, ResolvesBackslashesAndCase) {
   EXPECT_TRUE(ReadAssetFile(base + "assets\\SCRIPTS\\boot.lua", content));
   EXPECT_EQ(content, "print('x')");
   EXPECT_FALSE(ReadAssetFile(base + "Assets\\nothing.lua", content));
+}
+
+// Only regular files within the cap are read; the others are refused
+// before anything is read, and a pipe without a writer never blocks.
+TEST_F(AssetFolderTest, WholeFileReadsAreCappedAndRegularFilesOnly) {
+  using Status = FileRead::Status;
+  scratch.Write("ten.txt", "0123456789");
+  scratch.Write("empty.txt", "");
+  ASSERT_EQ(::mkfifo(scratch.Path("pipe").c_str(), 0600), 0);
+  {
+    std::ofstream sparse(scratch.Path("huge.xml"), std::ios::binary);
+    sparse.seekp(static_cast<std::streamoff>(kMaxTextAssetBytes));
+    sparse.put('>');
+  }
+  struct Case {
+    std::string name;
+    size_t cap;
+    Status status;
+    const char* reason;
+  } cases[] = {
+      {scratch.Path("ten.txt"), 10, Status::Ok, ""},
+      {scratch.Path("empty.txt"), 10, Status::Ok, ""},
+      {scratch.Path("ten.txt"), 9, Status::Refused, "larger than 9 bytes"},
+      {scratch.Path("huge.xml"), kMaxTextAssetBytes, Status::Refused, "larger than 64 MB"},
+      {scratch.Path("missing.txt"), 10, Status::NotFound, "No such file or directory"},
+      {scratch.Path("Assets"), 10, Status::Refused, "not a regular file"},
+      {scratch.Path("pipe"), 10, Status::Refused, "not a regular file"},
+      {"/dev/zero", kMaxTextAssetBytes, Status::Refused, "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    std::string text = "unchanged";
+    FileRead read = ReadAssetFile(c.name, text, c.cap);
+    EXPECT_EQ(read.status, c.status) << c.name;
+    EXPECT_EQ(read.reason, c.reason) << c.name;
+    if (!read) {
+      EXPECT_EQ(text, "unchanged") << c.name;
+    }
+  }
+  std::vector<unsigned char> bytes;
+  EXPECT_TRUE(ReadAssetFile(scratch.Path("ten.txt"), bytes));
+  EXPECT_EQ(bytes.size(), 10u);
+  FileRead opened;
+  EXPECT_EQ(OpenAssetFile("/dev/zero", opened), nullptr);
+  EXPECT_EQ(opened.reason, "not a regular file");
+  std::FILE* file = OpenAssetFile(scratch.Path("ten.txt"), opened);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(std::fgetc(file), '0');
+  std::fclose(file);
 }
 
 TEST_F(AssetFolderTest, ConfinedWriterRefusesEscapesAndReplacesAtomically) {
