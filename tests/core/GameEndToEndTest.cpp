@@ -1,7 +1,22 @@
+#include "support/DeepXml.h"
 #include "support/GameProcess.h"
+#include "support/ScratchFolder.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using qortest::DeepXml;
+
+std::string DeepLine(const std::string& file) {
+  return "XML: '" + file + "' not loaded: line 1: elements nest deeper than 256 levels";
+}
+
+}  // namespace
 
 // The game on the bundled assets: start-up and shut-down lines in order, and
 // a clean exit after the frame count.
@@ -35,5 +50,58 @@ TEST(GameEndToEnd, SurvivesAnEmptyAssetFolder) {
       lines, {"AudioManager: cannot read global settings 'Assets/Qorvane.xgs'; using the built-in settings",
               "ScriptManager initialized", "TimeManager successfully destroyed", "Shutting down AudioManager...",
               "AudioManager successfully destroyed", "ComponentManager successfully destroyed"}))
+      << run.output;
+}
+
+// Deep XML in place of the start-up aggregate, of a song, of banks and of a
+// file a script adds is refused with its reason, and so is reading a device
+// as a song; the scripts run on and the game shuts down cleanly.
+TEST(GameEndToEnd, DeepXmlAndEndlessFilesAreRefusedAndTheScriptsRunOn) {
+  qortest::ScratchFolder game;
+  game.Write("Assets/qordata.dat", DeepXml("aggregate"));
+  game.Write("Assets/Deep.xml", DeepXml("aggregate"));
+  game.Write("Assets/Songs/Deep.xml", DeepXml("song"));
+  game.Write("Assets/Audio/Deep.xsb", DeepXml("SoundBank"));
+  game.Write("Assets/Audio/Deep.xwb", DeepXml("WaveBank"));
+  game.Write("Assets/Scripts/ScriptConfig.xml",
+             "<scripts type=\"SCRIPT\"><script>Probe</script><script>After</script></scripts>");
+  // Scripts as source text: the game reads a chunk that holds Lua source as well.
+  game.Write("Assets/Scripts/Probe.o",
+             "QorDebug.print('probe: ' .. tostring(QorUtils.addXML('Assets/Deep.xml')) .. ' ' ..\n"
+             "  QorAudio.loadSong('Assets/Songs/Deep.xml', 0) .. ' ' .. QorAudio.addSoundBank('Assets/Audio/Deep.xsb')"
+             " .. ' ' ..\n"
+             "  QorAudio.addWaveBank('Assets/Audio/Deep.xwb', 0) .. ' ' .. QorAudio.loadSong('/dev/zero', 0))\n"
+             "QorScript.waitFrames(2)\n"
+             "QorScript.quit()\n");
+  game.Write("Assets/Scripts/After.o", "QorDebug.print('after: still running')\n");
+  game.Write("Assets/Scripts/Shutdown.o", "QorDebug.print('shutdown script')\n");
+
+  qortest::GameRun run = qortest::RunGame(game.Path(), {"-automation", "-quitafterframe:300"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(qortest::ContainsInOrder(
+      run.Lines(), {DeepLine("Assets/qordata.dat"), "ScriptManager initialized", DeepLine("Assets/Deep.xml"),
+                    DeepLine("Assets/Songs/Deep.xml"),
+                    "AudioManager: AddSoundBank failed: sound bank 'Assets/Audio/Deep.xsb': line 1: elements nest "
+                    "deeper than 256 levels",
+                    "AudioManager: AddWaveBank failed: wave bank 'Assets/Audio/Deep.xwb': line 1: elements nest deeper "
+                    "than 256 levels",
+                    "XML: '/dev/zero' not loaded: not a regular file", "probe: false -1 -1 -1 -1",
+                    "after: still running",
+                    "Shutting down ScriptManager...", "shutdown script", "ComponentManager successfully destroyed"}))
+      << run.output;
+}
+
+// Deep XML in place of the start-up script list and the audio settings: no
+// script starts and audio stays off, but the game starts and ends cleanly.
+TEST(GameEndToEnd, DeepStartupFilesLeaveTheGameRunning) {
+  qortest::ScratchFolder game;
+  game.Write("Assets/Scripts/ScriptConfig.xml", DeepXml("scripts"));
+  game.Write("Assets/Qorvane.xgs", DeepXml("GlobalSettings"));
+  qortest::GameRun run = qortest::RunGame(game.Path(), {"-automation", "-quitafterframe:5"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(qortest::ContainsInOrder(
+      run.Lines(), {"AudioManager: Init failed: global settings 'Assets/Qorvane.xgs': line 1: elements nest deeper than 256 levels",
+                    "ScriptManager initialized", DeepLine("Assets\\Scripts\\ScriptConfig.xml"),
+                    "ComponentManager successfully destroyed"}))
       << run.output;
 }

@@ -1,6 +1,7 @@
 #include "core/XmlCache.h"
 
 #include "core/DebugConsole.h"
+#include "support/DeepXml.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -117,15 +118,9 @@ TEST_F(XmlCacheTest, ItemErrorsSkipOnlyThatItem) {
 // cap and files that are not regular files are refused, and the console
 // says why; a missing or malformed file stays silent, as before.
 TEST_F(XmlCacheTest, DeepLargeAndEndlessFilesAreRefusedWithTheirReason) {
-  auto nested = [](int levels) {
-    std::string text;
-    for (int i = 0; i < levels; ++i) text += "<a>";
-    for (int i = 0; i < levels; ++i) text += "</a>";
-    return text;
-  };
-  const std::string deepest = Write("deepest.xml", nested(256));
+  const std::string deepest = Write("deepest.xml", qortest::NestedElements(256));
   EXPECT_EQ(RootName(deepest), "a");
-  const std::string deep = Write("deep.xml", nested(35000));
+  const std::string deep = Write("deep.xml", qortest::DeepXml("aggregate"));
   {
     std::ofstream sparse(folder.Path("huge.xml"), std::ios::binary);
     sparse << "<a>";

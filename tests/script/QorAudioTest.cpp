@@ -58,6 +58,15 @@ class QorAudioTest : public ScriptTest {
   audiotest::TestBanks banks;
 };
 
+// A device never ends: every loader refuses it at once instead of reading
+// until memory runs out.
+TEST_F(QorAudioTest, LoadsRefuseFilesThatAreNotRegularFiles) {
+  EXPECT_THAT(Eval("return QorAudio.loadSong('/dev/zero', 0), QorAudio.addSoundBank('/dev/zero'), "
+                   "QorAudio.addWaveBank('/dev/zero', 0), QorAudio.addWaveBank('/dev/zero', 1)"),
+              ElementsAre("-1", "-1", "-1", "-1"));
+  EXPECT_EQ(songs()->SongSlotCount(), 0u);
+}
+
 TEST_F(QorAudioTest, FailedLoadsGiveMinusOne) {
   EXPECT_THAT(Eval("return QorAudio.loadSong('Assets/Songs/Missing.xml', 0), QorAudio.loadSong()"),
               ElementsAre("-1", "-1"));

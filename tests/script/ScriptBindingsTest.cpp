@@ -370,6 +370,7 @@ TEST_F(ModuleFunctionsTest, UtilsBatteryFpsVectorsAndXml) {
   EXPECT_THAT(Eval("return QorUtils.addXML('Assets\\\\Scripts\\\\Duplicate.xml'), QorUtils.addXML('missing.xml'), "
                    "QorUtils.addXML()"),
               ElementsAre("true", "false", "false"));
+  EXPECT_THAT(Eval("return QorUtils.addXML('/dev/zero')"), ElementsAre("false"));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
@@ -241,6 +243,22 @@ TEST_F(ScriptManagerTest, BadScriptsAreReportedAndTheOthersRun) {
 
   for (int frame = 0; frame < 3; ++frame) Frame(0.1f);
   EXPECT_THAT(TakeLines(), ElementsAre("frame 1", "frame 2"));
+}
+
+// A script that is not a regular file, or larger than the cap, is refused
+// before it is read.
+TEST_F(ScriptManagerTest, EndlessAndHugeScriptsAreRefused) {
+  ScratchFolder root;
+  {
+    std::ofstream huge(root.Path("Huge.o"), std::ios::binary);
+    huge.seekp(64 << 20);
+    huge << "--";
+  }
+  manager->StartScript("/dev/zero");
+  manager->StartScript(root.Path("Huge.o"));
+  EXPECT_THAT(TakeLines(), ElementsAre("Error opening script - cannot open /dev/zero: not a regular file",
+                                       "Error opening script - cannot open " + root.Path("Huge.o") +
+                                           ": larger than 64 MB"));
 }
 
 // A first line starting with '#' is skipped, before source text (whose line

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "AudioTestFiles.h"
+#include "support/DeepXml.h"
 #include "platform/audio/AudioEngine.h"
 
 using namespace platform::audio;
@@ -176,6 +177,45 @@ TEST_F(AudioLoadErrorsTest, BadSoundBanksLoadNothing) {
     SoundBankHandle bank{99};
     ExpectFailure(engine.LoadSoundBank(Place(c, "sounds.xsb"), &bank), c);
     EXPECT_FALSE(bank);
+  }
+}
+
+// Settings and banks nested deeper than the XML parser can take, and files
+// that are not regular files (reading /dev/zero would never end), are
+// refused before they are parsed; so are such wave files, in memory or
+// streamed.
+TEST_F(AudioLoadErrorsTest, DeepAndEndlessFilesAreRefused) {
+  const struct {
+    const char* what;
+    std::string path;
+    Result expected;
+    const char* reasonPart;
+  } cases[] = {
+      {"nested 35000 deep", files.Write("deep.xml", qortest::DeepXml("WaveBank")), kErrInvalidData, "elements nest deeper than 256 levels"},
+      {"a device", "/dev/zero", kErrFileNotFound, "'/dev/zero': not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const BadFile bad{c.what, "", c.expected, c.reasonPart};
+    AudioEngine settings;
+    ExpectFailure(settings.Init(c.path, config), bad);
+    AudioEngine engine;
+    ASSERT_EQ(kOk, engine.Init("", config));
+    for (bool streaming : {false, true}) {
+      WaveBankHandle bank;
+      ExpectFailure(engine.LoadWaveBank(c.path, streaming, &bank), bad);
+    }
+    SoundBankHandle sounds;
+    ExpectFailure(engine.LoadSoundBank(c.path, &sounds), bad);
+  }
+  files.Write("waves.xwb", "<WaveBank name='W'><Wave name='z' file='/dev/zero'/></WaveBank>");
+  for (bool streaming : {false, true}) {
+    SCOPED_TRACE(streaming ? "streamed wave" : "wave in memory");
+    AudioEngine engine;
+    ASSERT_EQ(kOk, engine.Init("", config));
+    WaveBankHandle bank;
+    ExpectFailure(engine.LoadWaveBank(files.Path("waves.xwb"), streaming, &bank),
+                  BadFile{"", "", kErrFileNotFound, "'/dev/zero': not a regular file"});
   }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/gfx/VertexFormats.h"
 #include "platform/gfx/null/NullDevice.h"
 #include "platform/math/Matrix.h"
+#include "support/DeepXml.h"
 
 #include <gtest/gtest.h>
 
@@ -266,6 +267,7 @@ TEST(EffectParseTest, BadFilesAreRefusedWithTheirReason) {
       {"unknown state", EffectText("", "<state zenable=\"true\"/>"), "unknown render state"},
       {"alpha ref out of range", EffectText("", "<state alphaRef=\"2\"/>"), "alpharef"},
       {"unknown element", "<effect><sampler/></effect>", "unknown element"},
+      {"nested too deep", qortest::DeepXml("effect"), "elements nest deeper than 256 levels"},
       {"two techniques of one name",
        "<effect><technique name=\"t\"><pass>" + pass + "</pass></technique><technique name=\"t\"><pass>" + pass +
            "</pass></technique></effect>",

@@ -238,6 +238,9 @@ TEST(TextureLoadTest, AssetFilesGoThroughTheResolver) {
   LoadResult missing = LoadTexture(device, "tests\\platform\\gfx\\data\\none.png", {}, texture);
   EXPECT_EQ(LoadError::NotFound, missing.error);
   EXPECT_FALSE(texture);
+  LoadResult endless = LoadTexture(device, "/dev/zero", {}, texture);
+  EXPECT_EQ(LoadError::NotFound, endless.error);
+  EXPECT_EQ("can't read /dev/zero: not a regular file", endless.message);
 
   device.SetFailCreations(true);
   EXPECT_EQ(LoadError::DeviceFailed, LoadTexture(device, "tests/platform/gfx/data/Quad.png", {}, texture).error);

@@ -1,5 +1,7 @@
 #include "platform/sys/XmlParse.h"
 
+#include "support/DeepXml.h"
+
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -17,7 +19,6 @@ std::string Repeat(const std::string& text, int times) {
   return out;
 }
 
-std::string Nested(int levels) { return Repeat("<a>", levels) + Repeat("</a>", levels); }
 
 // The element depth of what TinyXML parsed; it keeps what it parsed before
 // an error, so this is the depth its parser reached.
@@ -50,11 +51,11 @@ TEST(XmlParse, MeasuresNestingAsTheParserReadsIt) {
        "<!-- <a><a> --><r><![CDATA[<a><a>]]><!DOCTYPE <a>><? <a> ?></r>", TIXML_DEFAULT_ENCODING, 1, ""},
       {"stray end tags at the top", "</x></x><a><b/></a>", TIXML_DEFAULT_ENCODING, 2, ""},
       {"a '<' inside a tag", "<a b='<c>'>", TIXML_DEFAULT_ENCODING, 0, "line 1: a '<' inside a tag"},
-      {"a '<' inside the declaration", "<?xml version='1.0' encoding='<!--'?>" + Nested(300) + "-->",
+      {"a '<' inside the declaration", "<?xml version='1.0' encoding='<!--'?>" + qortest::NestedElements(300) + "-->",
        TIXML_DEFAULT_ENCODING, 0, "a '<' inside the XML declaration"},
-      {"a declaration read by its quotes", "<?xml a='b version='c><!--'?>" + Nested(300) + "-->",
+      {"a declaration read by its quotes", "<?xml a='b version='c><!--'?>" + qortest::NestedElements(300) + "-->",
        TIXML_DEFAULT_ENCODING, 0, "'<' inside the XML declaration"},
-      {"UTF-8 hides a '<' behind a lead byte", "<r>\xF0<!--" + Nested(300) + "--></r>", TIXML_ENCODING_UTF8, 0,
+      {"UTF-8 hides a '<' behind a lead byte", "<r>\xF0<!--" + qortest::NestedElements(300) + "--></r>", TIXML_ENCODING_UTF8, 0,
        "line 1: a broken UTF-8 sequence"},
       {"a declaration without encoding reads UTF-8", "<?xml version='1.0'?>\n<a>caf\xE9</a>", TIXML_DEFAULT_ENCODING, 0,
        "line 2: a broken UTF-8 sequence"},
@@ -63,10 +64,10 @@ TEST(XmlParse, MeasuresNestingAsTheParserReadsIt) {
       {"a legacy declaration", "<?xml version='1.0' encoding='ISO-8859-1'?><a>caf\xE9</a>", TIXML_DEFAULT_ENCODING,
        1, ""},
       {"no declaration reads bytes", "<a>caf\xE9</a>", TIXML_DEFAULT_ENCODING, 1, ""},
-      {"text after a zero byte is never parsed", std::string("<a/>\0", 5) + Nested(300), TIXML_DEFAULT_ENCODING,
+      {"text after a zero byte is never parsed", std::string("<a/>\0", 5) + qortest::NestedElements(300), TIXML_DEFAULT_ENCODING,
        1, ""},
-      {"as deep as allowed", Nested(256), TIXML_DEFAULT_ENCODING, 256, ""},
-      {"one deeper", "<r>\n" + Nested(256) + "</r>", TIXML_ENCODING_UTF8, 0,
+      {"as deep as allowed", qortest::NestedElements(256), TIXML_DEFAULT_ENCODING, 256, ""},
+      {"one deeper", "<r>\n" + qortest::NestedElements(256) + "</r>", TIXML_ENCODING_UTF8, 0,
        "line 2: elements nest deeper than 256 levels"},
       {"never closed", Repeat("<a>", 40000), TIXML_DEFAULT_ENCODING, 0, "deeper than 256"},
   };
@@ -93,7 +94,7 @@ TEST(XmlParse, ParsesOnlyWhatIsMeasured) {
   EXPECT_EQ(good.RootElement()->ValueStr(), "songs");
 
   TiXmlDocument deep;
-  parse = ParseXmlText(deep, Nested(35000), TIXML_ENCODING_UTF8);
+  parse = ParseXmlText(deep, qortest::NestedElements(35000), TIXML_ENCODING_UTF8);
   EXPECT_EQ(parse.status, XmlParse::Status::Refused);
   EXPECT_EQ(parse.reason, "line 1: elements nest deeper than 256 levels");
   EXPECT_EQ(deep.FirstChild(), nullptr) << "a refused text is not parsed at all";
