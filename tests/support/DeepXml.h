@@ -13,10 +13,11 @@ inline std::string NestedElements(int levels) {
   return text;
 }
 
-// An XML document of the given root element holding 35,000 nested levels:
-// deep enough to overflow the stack of a parser that recurses per level.
+// An XML document of the given root element holding 100,000 nested levels
+// (700 KB): deep enough to overflow the stack of a parser that recurses per
+// level, as TinyXML does, in the optimised and the sanitizer build alike.
 inline std::string DeepXml(const std::string& root) {
-  return "<" + root + ">" + NestedElements(35000) + "</" + root.substr(0, root.find(' ')) + ">";
+  return "<" + root + ">" + NestedElements(100000) + "</" + root.substr(0, root.find(' ')) + ">";
 }
 
 }  // namespace qortest

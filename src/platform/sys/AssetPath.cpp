@@ -89,9 +89,10 @@ FileRead OpenFailure(int error) {
   return Failure(error == ENOENT || error == ENOTDIR ? Status::NotFound : Status::Failed, std::strerror(error));
 }
 
-std::string SizeText(size_t bytes) {
-  if (bytes % (size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MB";
-  return std::to_string(bytes) + " bytes";
+FileRead TooLarge(size_t maxBytes) {
+  const bool megabytes = maxBytes % (size_t{1} << 20) == 0;
+  return Failure(Status::Refused, "larger than " + (megabytes ? std::to_string(maxBytes >> 20) + " MB"
+                                                              : std::to_string(maxBytes) + " bytes"));
 }
 
 // Opens a regular file; -1, with the reason, for anything else. The open
@@ -127,7 +128,7 @@ FileRead ReadAll(int fd, size_t expected, size_t maxBytes, Bytes& bytes) {
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
-  if (got > maxBytes) return Failure(Status::Refused, "larger than " + SizeText(maxBytes));
+  if (got > maxBytes) return TooLarge(maxBytes);
   bytes.resize(got);
   return {};
 }
@@ -140,7 +141,7 @@ FileRead ReadWholeFile(std::string_view name, Bytes& out, size_t maxBytes) {
   if (fd < 0) return result;
   if (static_cast<unsigned long long>(size) > maxBytes) {
     ::close(fd);
-    return Failure(Status::Refused, "larger than " + SizeText(maxBytes));
+    return TooLarge(maxBytes);
   }
   Bytes bytes;
   result = ReadAll(fd, static_cast<size_t>(size), maxBytes, bytes);

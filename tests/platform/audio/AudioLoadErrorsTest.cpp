@@ -191,7 +191,8 @@ TEST_F(AudioLoadErrorsTest, DeepAndEndlessFilesAreRefused) {
     Result expected;
     const char* reasonPart;
   } cases[] = {
-      {"nested 35000 deep", files.Write("deep.xml", qortest::DeepXml("WaveBank")), kErrInvalidData, "elements nest deeper than 256 levels"},
+      {"nested too deep", files.Write("deep.xml", qortest::DeepXml("WaveBank")), kErrInvalidData,
+       "elements nest deeper than 256 levels"},
       {"a device", "/dev/zero", kErrFileNotFound, "'/dev/zero': not a regular file"},
   };
   for (const auto& c : cases) {
