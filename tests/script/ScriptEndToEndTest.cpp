@@ -33,7 +33,7 @@ TEST(ScriptEndToEnd, ScriptRunsWaitsQuitsAndShutsDown) {
 // allocation check anywhere runs another one.
 TEST(ScriptEndToEnd, RaisingFinalizersFailSingleScriptsNotTheGame) {
   constexpr int kSmallScripts = 3000;
-  TempAssetRoot root;
+  ScratchFolder root;
   root.Write("Assets/Scripts/Flood.o",
              "local rearm = 1500\n"
              "local template = newproxy(true)\n"

@@ -100,7 +100,7 @@ class Reader {
     const char* value = e->Attribute(attr);
     float parsed = fallback;
     std::string error;
-    if (value && !platform::sys::ParseWholeFloat(value, parsed, &error, lo, hi)) Fail(e, "'" + std::string(attr) + "': " + error);
+    if (value && !platform::sys::ParseWholeFloat(value, parsed, &error, lo, hi)) Fail(e, AttributeLabel(attr) + error);
     return parsed;
   }
 
@@ -108,7 +108,7 @@ class Reader {
     const char* value = e->Attribute(attr);
     int32_t parsed = fallback;
     std::string error;
-    if (value && !platform::sys::ParseWholeInt(value, parsed, &error, lo, hi)) Fail(e, "'" + std::string(attr) + "': " + error);
+    if (value && !platform::sys::ParseWholeInt(value, parsed, &error, lo, hi)) Fail(e, AttributeLabel(attr) + error);
     return parsed;
   }
 
@@ -139,6 +139,8 @@ class Reader {
   }
 
  private:
+  static std::string AttributeLabel(const char* attr) { return std::string("'") + attr + "': "; }
+
   std::string m_source;
   std::string* m_reason;
   bool m_ok = true;
