@@ -32,8 +32,8 @@ void PhysicsRoom::SetHeightfield(std::span<const float> grid, uint32_t columns, 
   m_originZ = originZ;
   m_cellSizeX = cellSizeX;
   m_cellSizeZ = cellSizeZ;
-  const bool whole = !grid.empty() && grid.size() == static_cast<size_t>(columns) * rows;
-  m_grid.assign(whole ? grid.begin() : grid.end(), grid.end());
+  m_grid.clear();
+  if (!grid.empty() && grid.size() == static_cast<size_t>(columns) * rows) m_grid.assign(grid.begin(), grid.end());
 }
 
 float PhysicsRoom::GetHeight(float x, float z) const {
