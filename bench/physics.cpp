@@ -27,15 +27,6 @@ constexpr int kSides = 68;  // 64 walls and 4 links
 constexpr float kRadius = 100.0f;
 constexpr int kRestartFrames = 120;
 
-class BodyFactory : public StandardComponentFactory {
- public:
-  std::unique_ptr<Component> Create(const ArgList* record, ComponentType type) override {
-    if (record && record->GetType() == CT_NEWTONIAN) return std::make_unique<CNewtonian>(record);
-    return StandardComponentFactory::Create(record, type);
-  }
-  using StandardComponentFactory::Create;
-};
-
 Vec3 Corner(int k) {
   const float angle = 2.0f * kPi * static_cast<float>(k) / kSides;
   return {kRadius * std::cos(angle), 0.0f, kRadius * std::sin(angle)};
@@ -63,8 +54,8 @@ void BuildRooms(PhysicsRoom& room, PhysicsRoom& east, PhysicsRoom& west) {
 }
 
 void BM_PhysicsUpdate(benchmark::State& state) {
-  ComponentManager::GetInstance()->Init(std::make_unique<BodyFactory>());
-  PhysicsManager* physics = PhysicsManager::GetInstance();
+  ComponentManager::CreateInstance()->Init(std::make_unique<StandardComponentFactory>());
+  PhysicsManager* physics = PhysicsManager::CreateInstance();
   physics->Init();
   PhysicsRoom room, east, west;
   BuildRooms(room, east, west);

@@ -6,6 +6,7 @@
 #include "Components/Composite.h"
 #include "audio/CAudio.h"
 #include "audio/CCuePlayer.h"
+#include "physics/CNewtonian.h"
 #include "script/CScript.h"
 
 namespace {
@@ -15,6 +16,14 @@ std::unique_ptr<Component> Make(const ArgList& record) {
   return std::make_unique<T>(record.owner, record.id);
 }
 
+// For a class that reads its whole record when it is made: from a record of
+// another kind (a creation by type alone, or from XML) there is none.
+template <typename T, typename Record>
+std::unique_ptr<Component> MakeFromRecord(const ArgList& record) {
+  const auto* own = dynamic_cast<const Record*>(&record);
+  return own ? std::make_unique<T>(own) : nullptr;
+}
+
 }  // namespace
 
 const std::vector<ComponentTypeRow>& ComponentTypeRows() {
@@ -22,7 +31,7 @@ const std::vector<ComponentTypeRow>& ComponentTypeRows() {
       {CT_UNDEFINED, "UNDEFINED", kNoModule, nullptr},
       {CT_COMPOSITE, "COMPOSITE", kNoModule, Make<Composite>},
       {CT_ALLEGIANCE, "ALLEGIANCE", kNoModule, Make<CAllegiance>},
-      {CT_NEWTONIAN, "NEWTONIAN", MODULE_PHYSICS, nullptr},
+      {CT_NEWTONIAN, "NEWTONIAN", MODULE_PHYSICS, MakeFromRecord<CNewtonian, CNewtonianArgList>},
       {CT_GRAPHICS, "GRAPHICS", MODULE_GRAPHICS, nullptr},
       {CT_AUDIO, "AUDIO", MODULE_AUDIO, Make<CAudio>},
       {CT_INPUTMAP, "INPUTMAP", MODULE_INPUT, nullptr},

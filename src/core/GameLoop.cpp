@@ -7,6 +7,7 @@
 #include "core/TimeManager.h"
 #include "core/XmlCache.h"
 #include "graphics/ConsoleGui.h"
+#include "physics/PhysicsManager.h"
 #include "platform/app/AppMessage.h"
 #include "platform/gfx/Device.h"
 #include "script/ScriptManager.h"
@@ -106,6 +107,10 @@ FrameParticipants CurrentFrameParticipants() {
   }
   if (ScriptManager* scripts = ScriptManager::GetInstance()) {
     frame.beats.script = [scripts](float milliseconds) { scripts->OnBeat(milliseconds); };
+  }
+  if (PhysicsManager* physics = PhysicsManager::GetInstance()) {
+    frame.physics = physics;
+    frame.beats.physics = [physics](float seconds) { physics->Pulse(seconds); };
   }
   return frame;
 }

@@ -5,6 +5,7 @@
 #include "audio/AudioManager.h"
 #include "audio/SongManager.h"
 #include "core/TimeManager.h"
+#include "physics/PhysicsManager.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptModules.h"
 
@@ -42,8 +43,8 @@ Result CreateOnly() {
 }  // namespace
 
 // The graphics manager (shut-down step 9, only its second line, with the
-// device hooks), the input manager (8), the physics manager (5) and the world
-// manager (4) take their places between these rows as they arrive.
+// device hooks), the input manager (8) and the world manager (4) take their
+// places between these rows as they arrive.
 std::vector<Subsystem> GameSubsystems() {
   return {
       {.name = "ComponentManager",
@@ -71,6 +72,13 @@ std::vector<Subsystem> GameSubsystems() {
        .isInitialized = Exists<SongManager>,
        .shutdown = [] { SongManager::GetInstance()->Shutdown(); },
        .destroy = SongManager::DeleteInstance},
+      {.name = "PhysicsManager",
+       .shutdownStep = 5,
+       .initLines = Subsystem::InitLines::Result,
+       .init = [] { return CreateAndInit<PhysicsManager>([](PhysicsManager& physics) { return physics.Init(); }); },
+       .isInitialized = IsInitialized<PhysicsManager>,
+       .shutdown = [] { PhysicsManager::GetInstance()->Shutdown(); },
+       .destroy = PhysicsManager::DeleteInstance},
       // Runs the shut-down script and closes the Lua state when it stops.
       {.name = "ScriptManager",
        .shutdownStep = 2,

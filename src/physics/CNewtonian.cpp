@@ -10,14 +10,14 @@ namespace {
 constexpr ComponentType NEWTONIAN = CT_NEWTONIAN;
 
 const CNewtonianArgList& CheckedArgs(const ArgList* cArgs) {
-  QOR_CHECK(cArgs != NULL && cArgs->GetType() == NEWTONIAN, "physics\\CNewtonian");
+  QOR_CHECK(cArgs != NULL && cArgs->GetType() == NEWTONIAN);
   const auto* args = dynamic_cast<const CNewtonianArgList*>(cArgs);
-  QOR_CHECK(args != NULL, "physics\\CNewtonian");
+  QOR_CHECK(args != NULL);
   return *args;
 }
 
 PhysicsRoom* RoomOf(int32_t index) {
-  PhysicsManager* manager = PhysicsManager::Current();
+  PhysicsManager* manager = PhysicsManager::GetInstance();
   return manager ? manager->GetRoom(index) : nullptr;
 }
 
@@ -37,7 +37,7 @@ CNewtonian::CNewtonian(const CNewtonianArgList& record) : Component(record.owner
 
 CNewtonian::~CNewtonian() {
   m_forceIds.clear();
-  if (PhysicsManager* manager = PhysicsManager::Current()) manager->DetachBody(*this);
+  if (PhysicsManager* manager = PhysicsManager::GetInstance()) manager->DetachBody(*this);
 }
 
 int CNewtonian::InitFromArgs(const ArgList* record) {
@@ -152,8 +152,9 @@ float CNewtonian::TestBody(CNewtonian& other, float dt) {
 }
 
 CNewtonian* CNewtonian::GetCollidedBody() const {
-  if (!m_collidedId) return nullptr;
-  return dynamic_cast<CNewtonian*>(ComponentManager::GetInstance()->FindComponent(*m_collidedId));
+  ComponentManager* components = ComponentManager::GetInstance();
+  if (!m_collidedId || !components) return nullptr;
+  return dynamic_cast<CNewtonian*>(components->FindComponent(*m_collidedId));
 }
 
 void CNewtonian::SetCollisions(bool on) {

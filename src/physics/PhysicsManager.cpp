@@ -8,8 +8,6 @@
 
 namespace {
 
-PhysicsManager* g_physicsManager = nullptr;
-
 // The angle between two horizontal directions, in double precision so that
 // the cone's 1e-8 tolerance means what it says. The cosine is clamped, as
 // rounding can take it just past 1.
@@ -22,28 +20,15 @@ double HorizontalAngle(const physics::Vec3& a, const physics::Vec3& b) {
 
 }  // namespace
 
-PhysicsManager* PhysicsManager::GetInstance() {
-  if (!g_physicsManager) g_physicsManager = new PhysicsManager();
-  return g_physicsManager;
-}
-
-PhysicsManager* PhysicsManager::Current() { return g_physicsManager; }
-
-void PhysicsManager::DeleteInstance() {
-  delete g_physicsManager;
-  g_physicsManager = nullptr;
-}
-
 PhysicsManager::PhysicsManager() : AbstractModule(MODULE_PHYSICS) {}
 
 PhysicsManager::~PhysicsManager() {
   ClearRooms();
   m_forces.clear();
-  if (g_physicsManager == this) g_physicsManager = nullptr;
 }
 
 bool PhysicsManager::Init() {
-  RegisterModuleForType(CT_NEWTONIAN, this);
+  RegisterModuleTypes(this);
   m_pulsePhase = 1.0f;
   m_pulsePeriod = 1.0f;
   m_pulseMovement = true;
@@ -52,19 +37,19 @@ bool PhysicsManager::Init() {
 }
 
 void PhysicsManager::Shutdown() {
-  UnregisterModuleForType(CT_NEWTONIAN);
+  UnregisterModuleTypes(this);
   m_initialised = false;
 }
 
 Component* PhysicsManager::CreateComponent(ArgList* record) {
   if (!record || record->GetType() != CT_NEWTONIAN) return nullptr;
-  return ComponentManager::GetInstance()->CreateComponent(record);
+  return CreateRegistered(record);
 }
 
 void PhysicsManager::DestroyComponent(Component* component) {
   if (!component || component->GetType() != CT_NEWTONIAN) return;
   if (auto* body = dynamic_cast<CNewtonian*>(component)) DetachBody(*body);
-  ComponentManager::GetInstance()->DestroyComponent(component);
+  if (ComponentManager* components = ComponentManager::GetInstance()) components->DestroyComponent(component);
 }
 
 void PhysicsManager::Pulse(float seconds) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Components/AbstractModule.h"
+#include "core/Singleton.h"
 #include "physics/PhysicsRoom.h"
 
 #include <cstdint>
@@ -12,16 +13,10 @@ class CNewtonian;
 // The physics module (module 4, component type 3): the rooms of the current
 // world by physics index, the active set of rooms that are simulated, the
 // beat-pulse ramp and the bodies. Main thread only.
-class PhysicsManager : public AbstractModule {
+class PhysicsManager : public AbstractModule, public Singleton<PhysicsManager> {
  public:
   // Bodies found by a cone query, nearest first; equal distances keep the order found.
   using BodiesByDistance = std::multimap<float, CNewtonian*>;
-
-  // The singleton, created on first call.
-  static PhysicsManager* GetInstance();
-  // The singleton when it exists; never creates it.
-  static PhysicsManager* Current();
-  static void DeleteInstance();
 
   // Forgets every room (the rooms live on with their world).
   ~PhysicsManager() override;
@@ -84,6 +79,7 @@ class PhysicsManager : public AbstractModule {
   std::map<int32_t, physics::Vec3>& Forces() { return m_forces; }
 
  private:
+  friend class Singleton<PhysicsManager>;
   PhysicsManager();
 
   struct Crossing {

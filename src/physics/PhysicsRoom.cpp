@@ -19,7 +19,7 @@ uint32_t ClampedIndex(float value, uint32_t count) {
 }  // namespace
 
 PhysicsRoom::~PhysicsRoom() {
-  PhysicsManager* manager = PhysicsManager::Current();
+  PhysicsManager* manager = PhysicsManager::GetInstance();
   if (manager && manager->GetRoom(m_index) == this) manager->ClearRooms();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Components/CAllegiance.h"
 #include "Components/Composite.h"
+#include "physics/CNewtonian.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,8 @@ TEST(StandardComponentFactory, MakesEachTypeWithAClassFromItsRecord) {
   for (const ComponentTypeRow& row : ComponentTypeRows()) {
     SCOPED_TRACE(row.type);
     std::unique_ptr<Component> made = factory.Create(row.type, &owner, 7);
-    if (!row.make || row.type == CT_UNDEFINED) {
+    // A body is made only from a body record (below).
+    if (!row.make || row.type == CT_UNDEFINED || row.type == CT_NEWTONIAN) {
       EXPECT_EQ(made, nullptr);
       continue;
     }
@@ -27,6 +29,23 @@ TEST(StandardComponentFactory, MakesEachTypeWithAClassFromItsRecord) {
   EXPECT_EQ(factory.Create(static_cast<ComponentType>(CT_COUNT), nullptr, 1), nullptr);
   EXPECT_EQ(factory.Create(static_cast<ComponentType>(-3), nullptr, 1), nullptr);
   EXPECT_EQ(factory.Create(nullptr, CT_COMPOSITE), nullptr);
+}
+
+TEST(StandardComponentFactory, MakesABodyFromItsOwnRecord) {
+  StandardComponentFactory factory;
+  Composite owner(nullptr, 99);
+  CNewtonianArgList record;
+  record.owner = &owner;
+  record.id = 7;
+  record.position = {1, 2, 3};
+  std::unique_ptr<Component> made = factory.Create(&record, CT_UNDEFINED);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetType(), CT_NEWTONIAN);
+  EXPECT_EQ(made->GetID(), 7u);
+  EXPECT_EQ(made->GetOwner(), &owner);
+  EXPECT_EQ(static_cast<CNewtonian*>(made.get())->GetPosition(), physics::Vec3(1, 2, 3));
+  ArgList plain(&owner, 8);
+  EXPECT_EQ(factory.Create(&plain, CT_NEWTONIAN), nullptr);
 }
 
 // Type 0 takes the record's own type.

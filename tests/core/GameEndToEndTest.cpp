@@ -28,10 +28,13 @@ TEST(GameEndToEnd, RunsHeadlessAndShutsDownInOrder) {
   EXPECT_EQ(run.Lines().front(), "Debug console initialized");
   EXPECT_TRUE(qortest::ContainsInOrder(run.Lines(), {
                                                         "Debug console initialized",
+                                                        "PhysicsManager initialized",
                                                         "ScriptManager initialized",
                                                         "Shutting down ScriptManager...",
                                                         "ScriptManager successfully destroyed",
                                                         "TimeManager successfully destroyed",
+                                                        "Shutting down PhysicsManager...",
+                                                        "PhysicsManager successfully destroyed",
                                                         "Shutting down AudioManager...",
                                                         "AudioManager successfully destroyed",
                                                         "Shutting down ComponentManager...",

@@ -3,9 +3,11 @@
 #include "Factory/ComponentManager.h"
 #include "audio/AudioManager.h"
 #include "audio/SongManager.h"
+#include "core/BeatEventQueue.h"
 #include "core/ProgramState.h"
 #include "core/TimeManager.h"
 #include "platform/app/AppMessage.h"
+#include "physics/PhysicsManager.h"
 #include "platform/gfx/null/NullDevice.h"
 #include "script/ScriptManager.h"
 #include "support/TestPaths.h"
@@ -100,16 +102,25 @@ TEST_F(GameLoopTest, GameManagersStartAndStopInTheirOrderWithTheirLines) {
     EXPECT_NE(SongManager::GetInstance(), nullptr);
     EXPECT_TRUE(ScriptManager::GetInstance() && ScriptManager::GetInstance()->IsInitialized());
     EXPECT_NE(TimeManager::GetInstance(), nullptr);
+    PhysicsManager* physics = PhysicsManager::GetInstance();
+    ASSERT_TRUE(physics && physics->IsInitialized());
+    EXPECT_EQ(FindModuleForType(CT_NEWTONIAN), physics);
     EXPECT_TRUE(loop->Console().HasEntry("dump"));
+    // A beat restarts the physics pulse ramp before the physics update of
+    // the same frame advances it (period 1 s: 2 x 0.016).
+    PostEvent(SONG_EVENT_BEAT, 0);
     platform::gfx::NullDevice device;
     loop->Update(device, 0.0, 0.016f);
+    EXPECT_FLOAT_EQ(physics->GetPulsePhase(), 0.032f);
     loop->Shutdown();
     EXPECT_THAT(Lines(loop->Console()),
                 ElementsAre("Debug console initialized",
                             "AudioManager: cannot read global settings 'Assets/Qorvane.xgs'; using the built-in settings",
-                            "ScriptManager initialized", "Shutting down ScriptManager...",
-                            "ScriptManager successfully destroyed", "TimeManager successfully destroyed",
-                            "Shutting down AudioManager...", "AudioManager successfully destroyed",
+                            "PhysicsManager initialized", "ScriptManager initialized",
+                            "Shutting down ScriptManager...", "ScriptManager successfully destroyed",
+                            "TimeManager successfully destroyed", "Shutting down PhysicsManager...",
+                            "PhysicsManager successfully destroyed", "Shutting down AudioManager...",
+                            "AudioManager successfully destroyed",
                             "Shutting down ComponentManager...", "ComponentManager successfully destroyed"));
   }
   EXPECT_EQ(ComponentManager::GetInstance(), nullptr);
@@ -117,6 +128,8 @@ TEST_F(GameLoopTest, GameManagersStartAndStopInTheirOrderWithTheirLines) {
   EXPECT_EQ(SongManager::GetInstance(), nullptr);
   EXPECT_EQ(ScriptManager::GetInstance(), nullptr);
   EXPECT_EQ(TimeManager::GetInstance(), nullptr);
+  EXPECT_EQ(PhysicsManager::GetInstance(), nullptr);
+  EXPECT_EQ(FindModuleForType(CT_NEWTONIAN), nullptr);
   std::filesystem::current_path(previous);
 }
 

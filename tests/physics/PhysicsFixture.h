@@ -1,8 +1,8 @@
 #pragma once
 
 // A hand-built world of three rooms for the physics tests, and a fixture
-// with a component manager that makes bodies and an initialised physics
-// manager.
+// with a component manager on the standard factory and an initialised
+// physics manager.
 
 #include "Factory/ComponentManager.h"
 #include "Factory/StandardComponentFactory.h"
@@ -107,18 +107,6 @@ constexpr int32_t kSquare = 0;
 constexpr int32_t kChamber = 1;
 constexpr int32_t kCorridor = 2;
 
-// The standard factory, and bodies for type 3.
-class BodyFactory : public StandardComponentFactory {
- public:
-  std::unique_ptr<Component> Create(const ArgList* record, ComponentType type) override {
-    if (record && (type == CT_NEWTONIAN || (type == CT_UNDEFINED && record->GetType() == CT_NEWTONIAN))) {
-      return std::make_unique<CNewtonian>(record);
-    }
-    return StandardComponentFactory::Create(record, type);
-  }
-  using StandardComponentFactory::Create;
-};
-
 // A body record as the scripts make them: mass 100, radius 1, collisions on.
 inline CNewtonianArgList BodyRecord(const Vec3& position, int32_t room, const Vec3& velocity = Vec3(0.0f)) {
   CNewtonianArgList record;
@@ -133,14 +121,14 @@ class PhysicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ComponentManager::DeleteInstance();
-    ComponentManager::GetInstance()->Init(std::make_unique<BodyFactory>());
-    physicsManager = PhysicsManager::GetInstance();
+    ComponentManager::CreateInstance()->Init(std::make_unique<StandardComponentFactory>());
+    physicsManager = PhysicsManager::CreateInstance();
     physicsManager->Init();
   }
 
   void TearDown() override {
     ComponentManager::GetInstance()->DestroyAll();
-    physicsManager->Shutdown();
+    if (PhysicsManager* physics = PhysicsManager::GetInstance()) physics->Shutdown();
     PhysicsManager::DeleteInstance();
     ComponentManager::DeleteInstance();
   }

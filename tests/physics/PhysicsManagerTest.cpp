@@ -17,16 +17,15 @@ TEST_F(PhysicsManagerTest, InitOwnsTypeThreeUntilShutdown) {
   EXPECT_EQ(CoreSystem(MODULE_PHYSICS), physicsManager);
   physicsManager->Shutdown();
   EXPECT_EQ(FindModuleForType(CT_NEWTONIAN), nullptr);
-  EXPECT_EQ(PhysicsManager::Current(), physicsManager);
+  EXPECT_EQ(PhysicsManager::GetInstance(), physicsManager);
   PhysicsManager::DeleteInstance();
-  EXPECT_EQ(PhysicsManager::Current(), nullptr);
+  EXPECT_EQ(PhysicsManager::GetInstance(), nullptr);
   EXPECT_EQ(CoreSystem(MODULE_PHYSICS), nullptr);
-  physicsManager = PhysicsManager::GetInstance();
 }
 
 TEST_F(PhysicsManagerTest, ThePulseRampIsSetBeforeInitAndTheFirstBeat) {
   PhysicsManager::DeleteInstance();
-  physicsManager = PhysicsManager::GetInstance();
+  physicsManager = PhysicsManager::CreateInstance();
   EXPECT_FALSE(physicsManager->IsInitialized());
   EXPECT_FLOAT_EQ(physicsManager->GetPulsePeriod(), 1.0f);
   physicsManager->Update(0.25f);
@@ -159,7 +158,6 @@ TEST_F(PhysicsManagerTest, DeletingTheManagerTakesEveryBodyOutOfTheRooms) {
   PhysicsManager::DeleteInstance();
   EXPECT_EQ(body->GetCurrentRoom(), kNoRoom);
   EXPECT_TRUE(world.square.GetBodies().empty());
-  physicsManager = PhysicsManager::GetInstance();
 }
 
 TEST_F(PhysicsManagerTest, DestroyingABodyTakesItOutOfEveryRoomThatListsIt) {
