@@ -102,9 +102,14 @@ void BM_PhysicsUpdate(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PhysicsUpdate)
-    ->RangeMultiplier(2)
-    ->Range(50, 800)
+    ->Arg(50)
+    ->Arg(100)
     ->Arg(200)
+    ->Arg(300)
+    ->Arg(400)
+    ->Arg(500)
+    ->Arg(600)
+    ->Arg(800)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oNSquared);
 
