@@ -236,6 +236,14 @@ int GraphicsResources::CreateSphereMesh(float radius, uint16_t rings, uint16_t s
   return RegisterPrimitive(kSphereMesh, result, std::move(storage));
 }
 
+int GraphicsResources::CreateHexagonMesh() {
+  meshes.Unregister("hex");
+  std::unique_ptr<StdMeshStorage> storage;
+  int result = MakeHexagonMesh(m_device, storage);
+  if (storage) BindTexture(storage->subsetTextures.front(), "whiteblock", false);
+  return RegisterPrimitive(kHexagonMesh, result, std::move(storage));
+}
+
 int GraphicsResources::LoadBatches() {
   int made = 0;
   for (const char* handle : {kParticleMesh, kSphereMesh}) made += batches.Load(handle, handle) == 0 ? 1 : 0;

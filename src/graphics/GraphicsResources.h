@@ -114,6 +114,8 @@ class GraphicsResources {
   int CreateParticleMesh();
   int CreateQuadMesh();  // replaces an existing "quad"
   int CreateSphereMesh(float radius, uint16_t rings, uint16_t segments);
+  // "hexagon" with the texture "whiteblock"; a mesh loaded as "hex" goes first.
+  int CreateHexagonMesh();
   // The batches "particle" and "sphere" from the meshes of those names;
   // the number made.
   int LoadBatches();

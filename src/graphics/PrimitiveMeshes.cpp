@@ -139,6 +139,22 @@ int MakeQuadMesh(platform::gfx::Device& device, std::unique_ptr<StdMeshStorage>&
   return kPrimitiveOk;
 }
 
+int MakeHexagonMesh(platform::gfx::Device& device, std::unique_ptr<StdMeshStorage>& out) {
+  out.reset();
+  constexpr float kSixthTurn = 1.0471976f;
+  std::vector<InstancingVertex> vertices;
+  for (int i = 0; i < 6; ++i) {
+    const float angle = static_cast<float>(i) * kSixthTurn;
+    const Vec2 uv(static_cast<float>(i % 2), static_cast<float>((i + 1) % 2));
+    vertices.push_back({{std::cos(angle), std::sin(angle), 0.0f}, Vec3(0.0f), uv, 0.0f});
+  }
+  const std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5};
+  auto mesh = MakeMesh(device, platform::gfx::InstancingVertexLayout(), vertices, indices);
+  if (!mesh) return kPrimitiveDeviceFailed;
+  out = MakeStorage(std::move(mesh), Vec4(1.0f), Vec4(1.0f));
+  return kPrimitiveOk;
+}
+
 int MakeSphereMesh(platform::gfx::Device& device, float radius, uint16_t rings, uint16_t segments,
                    std::unique_ptr<StdMeshStorage>& out) {
   out.reset();

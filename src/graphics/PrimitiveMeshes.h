@@ -12,13 +12,15 @@ class Device;
 }
 
 // The meshes built in code: "particle" (a small box drawn for every particle
-// and decoration copy), "quad" (a full-screen rectangle in clip space) and
-// "sphere". Each is a StdMeshStorage with one untextured subset.
+// and decoration copy), "quad" (a full-screen rectangle in clip space),
+// "sphere" and "hexagon" (the tile of the hexagon grid). Each is a
+// StdMeshStorage with one subset, untextured until its owner binds one.
 
 // Their handles in the static-mesh registry.
 constexpr const char* kParticleMesh = "particle";
 constexpr const char* kQuadMesh = "quad";
 constexpr const char* kSphereMesh = "sphere";
+constexpr const char* kHexagonMesh = "hexagon";
 
 // Results of the builders: 0 made; 1 refused arguments; negative: the
 // device could not make the mesh (a platform LoadError code).
@@ -52,5 +54,7 @@ int BuildSphereGeometry(float radius, uint16_t rings, uint16_t segments, SphereG
 // The builders; out is null unless the result is kPrimitiveOk.
 int MakeParticleMesh(platform::gfx::Device& device, std::unique_ptr<StdMeshStorage>& out);
 int MakeQuadMesh(platform::gfx::Device& device, std::unique_ptr<StdMeshStorage>& out);
+// A flat hexagon of radius 1 in the x-y plane, white.
+int MakeHexagonMesh(platform::gfx::Device& device, std::unique_ptr<StdMeshStorage>& out);
 int MakeSphereMesh(platform::gfx::Device& device, float radius, uint16_t rings, uint16_t segments,
                    std::unique_ptr<StdMeshStorage>& out);

@@ -1,0 +1,199 @@
+#include "graphics/CGraphics.h"
+
+#include "core/StringConversions.h"
+#include "graphics/GraphicsManager.h"
+#include "graphics/GraphicsMath.h"
+#include "graphics/MeshStorage.h"
+
+#include <algorithm>
+
+namespace {
+
+float LargestComponent(const platform::math::Vec3& v) { return std::max({v.x, v.y, v.z}); }
+
+}  // namespace
+
+std::string MakeComponentName(uint32_t id, const std::string& handle) { return UIntToString(id) + ":" + handle; }
+
+CGraphics::CGraphics(Composite* owner, uint32_t id) : Component(owner, id) {}
+
+CGraphics::~CGraphics() {
+  if (GraphicsManager* manager = GraphicsManager::GetInstance()) manager->ForgetComponent(*this);
+}
+
+int CGraphics::Init(const ArgList* record) {
+  const auto* args = dynamic_cast<const CGraphicsArgList*>(record);
+  // A second Init would change the keys it is filed by.
+  if (!args || !m_name.empty()) return 1;
+  m_effectName = args->effect;
+  m_cullMode = args->cullMode;
+  m_name = MakeComponentName(GetID(), args->handle);
+  m_holder = MakeHolder(*args);
+  m_filingIndex = args->drawListIndex;
+  GraphicsManager* manager = GraphicsManager::GetInstance();
+  if (manager && !args->drawListName.empty()) {
+    const int32_t named = manager->DrawLists().FindDrawList(args->drawListName);
+    if (named != -1) m_filingIndex = named;
+  }
+  return m_holder ? 0 : 1;
+}
+
+// Skinned meshes get their holder (with its own animation controller) from
+// the skinned-mesh code; until then they have none.
+std::unique_ptr<MeshHolder> CGraphics::MakeHolder(const CGraphicsArgList& record) {
+  switch (record.kind) {
+    case GRAPHICS_FIXED_MESH:
+      m_fixedMatrix = true;
+      [[fallthrough]];
+    case GRAPHICS_STATIC_MESH: {
+      auto holder = std::make_unique<StdMeshHolder>();
+      holder->name = record.handle;
+      return holder;
+    }
+    case GRAPHICS_TEXTURE: {
+      auto holder = std::make_unique<TexHolder>();
+      if (GraphicsManager* manager = GraphicsManager::GetInstance()) manager->GetTexture(*holder, record.handle, false);
+      return holder;
+    }
+    case GRAPHICS_RENDER_TARGET: {
+      auto holder = std::make_unique<TexHolder>();
+      holder->renderTarget = true;
+      holder->stopped = true;
+      holder->name = record.handle;
+      return holder;
+    }
+    default: return nullptr;
+  }
+}
+
+void CGraphics::Update(float dt) {
+  CallFrameFunction(dt);
+  UpdateCulling();
+  if (GetHolderKind() == MESH_HOLDER_TEXTURE) static_cast<TexHolder*>(m_holder.get())->Advance(dt);
+  if (m_dirty && !m_culled && !m_fixedMatrix) RebuildWorldMatrix();
+}
+
+void CGraphics::UpdateCulling() {
+  if (!m_visible || !m_holder || m_holder->color.a == 0.0f) {
+    m_culled = true;
+    return;
+  }
+  if (m_screenSpace) {
+    m_culled = false;
+    return;
+  }
+  GraphicsManager* manager = GraphicsManager::GetInstance();
+  platform::math::Vec3 centre;
+  float radius = 0.0f;
+  // Without its storage the component keeps its last answer.
+  if (manager && StorageSphere(centre, radius)) m_culled = manager->GetCamera().IsSphereCulled(centre, radius);
+}
+
+bool CGraphics::StorageSphere(platform::math::Vec3& centre, float& radius) const {
+  if (GetHolderKind() == MESH_HOLDER_TEXTURE) {
+    centre = m_position;
+    radius = LargestComponent(m_scale);
+    return true;
+  }
+  const GraphicsResources& resources = GraphicsManager::GetInstance()->Resources();
+  const bool decoration = !m_drawListIndices.empty() && m_drawListIndices.front() == DRAW_LIST_DECORATIONS;
+  const MeshStorage* storage = decoration ? static_cast<const MeshStorage*>(resources.conglomerates.Get(m_holder->name))
+                                          : resources.meshes.Get(m_holder->name);
+  if (!storage) return false;
+  centre = m_position + storage->boundingCentre;
+  radius = LargestComponent(m_scale) * storage->boundingRadius;
+  return true;
+}
+
+void CGraphics::RebuildWorldMatrix() {
+  if (!m_screenSpace) {
+    m_world = ComposeTransform(m_rotation, m_scale, m_position);
+  } else {
+    m_world = ComposeTransform(m_rotation, {m_scale.x, m_scale.y, 1.0f}, {m_position.x, m_position.y, 0.0f});
+    const platform::math::Vec3 offset = SpriteAnchorOffset();
+    m_world(3, 0) += offset.x;
+    m_world(3, 1) += offset.y;
+  }
+  m_dirty = false;
+}
+
+// The anchor moves the sprite by its texture's size; a render target has
+// no frame record and stays where it is.
+platform::math::Vec3 CGraphics::SpriteAnchorOffset() const {
+  GraphicsManager* manager = GraphicsManager::GetInstance();
+  if (!manager || !m_holder) return platform::math::Vec3(0.0f);
+  const TextureFrames* texture = manager->Resources().textures.Get(m_holder->name);
+  if (!texture || (GetHolderKind() == MESH_HOLDER_TEXTURE && static_cast<TexHolder*>(m_holder.get())->renderTarget)) {
+    return platform::math::Vec3(0.0f);
+  }
+  const float w = m_scale.x * texture->width, h = m_scale.y * texture->height;
+  switch (static_cast<int32_t>(m_scale.z)) {
+    case SPRITE_ANCHOR_CENTRE: return {-0.5f * w, -0.5f * h, 0.0f};
+    case SPRITE_ANCHOR_RIGHT: return {-w, 0.0f, 0.0f};
+    case SPRITE_ANCHOR_BOTTOM: return {0.0f, -h, 0.0f};
+    case SPRITE_ANCHOR_BOTTOM_RIGHT: return {-w, -h, 0.0f};
+    default: return platform::math::Vec3(0.0f);  // top-left, and anything else
+  }
+}
+
+void CGraphics::SetPosition(const platform::math::Vec3& position) {
+  m_position = position;
+  m_dirty = true;
+}
+
+void CGraphics::SetScale(const platform::math::Vec3& scale) {
+  m_scale = scale;
+  m_dirty = true;
+}
+
+void CGraphics::SetSpriteScale(float x, float y, int32_t anchor) {
+  m_scale = {x, y, static_cast<float>(anchor)};
+  m_dirty = true;
+}
+
+void CGraphics::SetOrientation(const platform::math::Vec3& orientation) {
+  m_orientation = orientation;
+  m_dirty = true;
+}
+
+void CGraphics::SetDirection(const platform::math::Vec3& direction) {
+  m_orientation = direction;
+  m_rotation = RotationFromDirection(direction);
+  m_dirty = true;
+}
+
+void CGraphics::SetRotation(const platform::math::Mat4& rotation) {
+  m_rotation = rotation;
+  m_dirty = true;
+}
+
+platform::math::Mat4 CGraphics::ComposeWorldAt(const platform::math::Mat4& rotation, const platform::math::Vec3& scale,
+                                               const platform::math::Vec3& offset) const {
+  return ComposeTransform(rotation, scale, m_position + offset);
+}
+
+void CGraphics::SetColor(const platform::math::Vec4& color) {
+  if (m_holder) m_holder->color = color;
+}
+
+platform::math::Vec4 CGraphics::GetColor() const { return m_holder ? m_holder->color : platform::math::Vec4(1.0f); }
+
+void CGraphics::SetCullMode(uint32_t mode) {
+  GraphicsManager* manager = GraphicsManager::GetInstance();
+  if (!manager) {
+    m_cullMode = mode;
+    return;
+  }
+  manager->DrawLists().ResortInDrawLists(this, [this, mode] { m_cullMode = mode; });
+}
+
+void CGraphics::SetFading(bool fading) {
+  GraphicsManager* manager = GraphicsManager::GetInstance();
+  if (!manager) return;
+  const int32_t home = m_homeLayer3 ? DRAW_LIST_TERRAIN : DRAW_LIST_MAIN;
+  manager->DrawLists().MoveToDrawList(this, fading ? DRAW_LIST_FADING : home);
+}
+
+void CGraphics::BringToFront() {
+  if (GraphicsManager* manager = GraphicsManager::GetInstance()) manager->DrawLists().BringToFront(this);
+}

@@ -1,0 +1,223 @@
+#pragma once
+
+#include "Components/AbstractModule.h"
+#include "Factory/ReleaseComponent.h"
+#include "core/ResourceManager.h"
+#include "graphics/BeatOverlay.h"
+#include "graphics/Camera.h"
+#include "graphics/DrawLists.h"
+#include "graphics/Effects.h"
+#include "graphics/FadingCopies.h"
+#include "graphics/GraphicsResources.h"
+#include "graphics/HexGrid.h"
+#include "graphics/ScreenFade.h"
+#include "platform/math/Types.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CGraphics;
+class CText;
+class EmitterComponent;
+struct ColorPalette;
+namespace platform::gfx {
+class Device;
+class RenderTarget;
+class SpriteBatch;
+class Texture;
+}
+
+// The rendering module (module 1): owns the graphics registries, the camera,
+// the draw lists, the screen fade and the fading copies, and the graphics
+// (type 4), text (type 7) and particle-emitter (type 8) components: it makes,
+// files, updates, pulses and destroys them.
+//
+// The overlay of beat markers and the particle emitters plug in through
+// BeatOverlay and EmitterComponent; until they exist the calls that reach them
+// find nothing to act on.
+class GraphicsManager : public AbstractModule, private CameraTargetSource {
+ public:
+  using GraphicsRegistry = ResourceManager<CGraphics, ReleaseComponent>;
+  using TextRegistry = ResourceManager<CText, ReleaseComponent>;
+  using EmitterRegistry = ResourceManager<EmitterComponent, ReleaseComponent>;
+
+  // What Init reports when a step failed (the steps after it still ran).
+  static constexpr int kInitStepFailed = -1;
+
+  // ---- life cycle: one manager, made with the device at its first reset.
+  static GraphicsManager* CreateInstance(platform::gfx::Device& device);
+  // The manager, or null before it is made and after it is deleted.
+  static GraphicsManager* GetInstance();
+  static void DeleteInstance();
+
+  explicit GraphicsManager(platform::gfx::Device& device);
+  ~GraphicsManager() override;
+
+  // The one-time set-up after the device exists. Every step runs; one that
+  // fails is named on the console and the steps that don't need it go on.
+  // 0, or kInitStepFailed when a step failed.
+  int Init();
+  bool IsInitialized() const { return m_initialised; }
+  // Device reset: the device objects come back at the new viewport size.
+  int OnResetDevice();
+  void OnLostDevice();
+
+  // ---- module
+  // The frame step with the actual elapsed time.
+  void Update(float dt) override;
+  // Once per beat with the seconds until the next beat.
+  void OnBeat(float secondsToNextBeat);
+  void PostMessage(const Message&) override {}
+  // Made by the component manager, initialised and filed. Null when it could
+  // not be made or filed.
+  Component* CreateComponent(ArgList* record) override;
+  using AbstractModule::CreateComponent;
+  void DestroyComponent(Component* component) override;
+  // Registers and files a type 4, 7 or 8 component; null when it can't be
+  // (another type, a refused name, a graphics component without holder).
+  Component* FileComponent(Component* component, const ArgList& record);
+
+  // The text component registered under the handle gets the text; an unknown handle: nothing.
+  void SetText(const std::string& handle, const std::string& text);
+  // Binds the holder to the texture registered under the handle.
+  void GetTexture(TexHolder& holder, const std::string& handle, bool renderTarget) const;
+
+  // ---- screen fade, frame clear and scene targets
+  void FadeOut(float duration, const platform::math::Vec4& color) { m_fade.FadeOut(duration, color); }
+  void FadeIn(float duration) { m_fade.FadeIn(duration); }
+  bool GetFadeState() const { return m_fade.IsFading(); }
+  const FadeState& GetFade() const { return m_fade; }
+  // Advances the fade and draws it over the whole viewport with "whiteblock".
+  void DrawFade(float dt);
+  // Every render target to transparent black; the scene and trail targets to opaque black.
+  void ClearAllTargets();
+  void SwapSceneTarget() { m_sceneIndex = static_cast<uint8_t>(1 - m_sceneIndex); }
+  uint8_t GetSceneIndex() const { return m_sceneIndex; }
+
+  // ---- frame state
+  void SetParticleOpacity(float opacity) { m_particleOpacity = opacity; }
+  float GetParticleOpacity() const { return m_particleOpacity; }
+  // A higher target is taken at once, a lower one approached by 0.01 a
+  // frame; sent to "glow" as "blurFactor". Without "glow" nothing changes.
+  void SetMotionBlur(float target);
+  float GetMotionBlur() const { return m_motionBlurCurrent; }
+  float GetMotionBlurTarget() const { return m_motionBlurTarget; }
+
+  // ---- colours
+  // The palette becomes the colour scheme and is returned; an unknown
+  // handle changes nothing and gives null.
+  ColorPalette* SetColorScheme(const std::string& handle);
+  const ColorPalette* GetColorScheme() const { return m_colorScheme; }
+  // A random colour of the scheme: a gradient gives a mix of its two ends
+  // (alpha 1), a plain palette one of its colours. Without a scheme, or with
+  // too few colours, opaque white and no draw.
+  platform::math::Vec4& PickPaletteColor(platform::math::Vec4& out);
+  // The same from the palette under the handle (an unknown one: the scheme).
+  platform::math::Vec4& PickColorFromScheme(platform::math::Vec4& out, const std::string& handle);
+
+  // ---- overlay
+  // count random markers into the overlay frame, 50 pixels inside the size.
+  void ScatterTrends(const std::string& frameName, int32_t count, float width, float height, bool usePalette);
+  // Switches the once-a-second scatter into "_back"; off expires that frame.
+  void SetTrendWhore(bool on);
+  void AttachOverlay(std::unique_ptr<BeatOverlay> overlay) { m_overlay = std::move(overlay); }
+  BeatOverlay* GetOverlay() const { return m_overlay.get(); }
+
+  void AddFadingCopy(const FadingCopy& copy) { m_fadingCopies.Add(copy); }
+  const FadingCopies& GetFadingCopies() const { return m_fadingCopies; }
+  // Debug lines are not drawn.
+  void AddDebugLine(const platform::math::Vec3&, const platform::math::Vec3&, uint32_t) {}
+
+  // ---- settings the frame render and scripts use
+  float terrainAlpha = 1.0f;
+  bool hideSprites = false;
+  bool particleDepthTest = true;
+  float frameRatio = 1.0f;
+  float texRatio = 0.2f;
+  bool texRatioSwitch = false;
+  platform::math::Vec4 clearColor{0.0f, 0.0f, 0.0f, 1.0f};
+
+  // ---- parts
+  platform::gfx::Device& GetDevice() const { return m_device; }
+  GraphicsResources& Resources() { return m_resources; }
+  const GraphicsResources& Resources() const { return m_resources; }
+  GraphicsRegistry& GraphicsComponents() { return m_GraphicsComponents; }
+  TextRegistry& TextComponents() { return m_TextComponents; }
+  EmitterRegistry& Emitters() { return m_Emitters; }
+  DrawListSet& DrawLists() { return m_drawLists; }
+  HexGrid& GetHexGrid() { return m_hexGrid; }
+  Camera& GetCamera() { return m_camera; }
+  CommonDrawParams& CommonParams() { return m_CommonDrawParams; }
+  platform::gfx::SpriteBatch* GetSprite() const { return m_sprite.get(); }
+  // Frame 0 of "star1" to "star4", those that exist, in that order.
+  const std::vector<const platform::gfx::Texture*>& GetParticleTextures() const { return m_particleTextures; }
+  double GetClock() const { return m_clock; }
+  bool IsFirstFrame() const { return m_firstFrame; }
+  void SetFirstFrame(bool first) { m_firstFrame = first; }
+  bool AreBackgroundMarkersOff() const { return m_backgroundMarkersOff; }
+  // The scene target the frame draws into, and the particle trail target
+  // (null while the device is lost).
+  platform::gfx::RenderTarget* GetSceneTarget() const { return m_sceneTargets[m_sceneIndex].get(); }
+  platform::gfx::RenderTarget* GetTrailTarget() const { return m_trailTarget.get(); }
+  // The trail target has been cleared since the last device reset.
+  bool IsTrailReady() const { return m_trailReady; }
+  void SetTrailReady(bool ready) { m_trailReady = ready; }
+
+  // ---- components leaving: called by their destructors, so that no
+  // container keeps a component that another path freed.
+  void ForgetComponent(const CGraphics& component);
+  void ForgetComponent(const CText& component);
+  void ForgetComponent(const EmitterComponent& component);
+
+ private:
+  // CameraTargetSource: a graphics component by registry name.
+  std::optional<CameraTarget> FindCameraTarget(const std::string& name) const override;
+
+  // ---- Init's steps
+  void SetRenderStates();
+  bool LoadAssetLists();
+  bool MakeGeneratedMeshes();
+  bool CollectParticleTextures();
+  bool ReportStep(bool ok, const std::string& failureLine);
+  // ---- device targets
+  void MakeScreenTargets();
+  void ReleaseScreenTargets();
+  // ---- Update's steps
+  void AdvanceMeshTextures(float dt);
+  void UpdateComponents(float dt);
+  void UpdateEmitters(float dt);
+  void SendHalfClearValue(float dt);
+  void ScatterOnSecond(double clockBefore);
+  CGraphics* FindLiveGraphics(uint32_t id) const;
+
+  platform::gfx::Device& m_device;
+  GraphicsResources m_resources;
+  GraphicsRegistry m_GraphicsComponents;
+  TextRegistry m_TextComponents;
+  EmitterRegistry m_Emitters;
+  Camera m_camera;
+  ColorPalette* m_colorScheme = nullptr;
+  std::unique_ptr<BeatOverlay> m_overlay;
+  double m_clock = 0.0;
+  bool m_initialised = false;
+  HexGrid m_hexGrid;
+  FadeState m_fade;
+  FadingCopies m_fadingCopies;
+  bool m_firstFrame = true;
+  bool m_backgroundMarkersOff = true;
+  float m_particleOpacity = 0.07f;
+  std::unique_ptr<platform::gfx::SpriteBatch> m_sprite;
+  DrawListSet m_drawLists;
+  CommonDrawParams m_CommonDrawParams;
+  float m_motionBlurCurrent = 0.0f;
+  float m_motionBlurTarget = 0.0f;
+  uint8_t m_sceneIndex = 0;
+  bool m_trailReady = false;
+  std::unique_ptr<platform::gfx::RenderTarget> m_trailTarget;
+  std::array<std::unique_ptr<platform::gfx::RenderTarget>, 2> m_sceneTargets;
+  std::vector<const platform::gfx::Texture*> m_particleTextures;
+};
