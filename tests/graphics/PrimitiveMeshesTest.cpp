@@ -237,4 +237,30 @@ TEST(GraphicsResourcesPrimitives, RegisteredUnderTheirNamesWithBatches) {
   EXPECT_EQ(resources.batches.Get("particle")->VerticesPerCopy(), 8u);
 }
 
+TEST(PrimitiveMeshes, TheHexagonTile) {
+  NullDevice device;
+  std::unique_ptr<StdMeshStorage> hexagon;
+  ASSERT_EQ(MakeHexagonMesh(device, hexagon), kPrimitiveOk);
+  auto vertices = hexagon->mesh->VerticesAs<InstancingVertex>();
+  ASSERT_EQ(vertices.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) {
+    const float angle = static_cast<float>(i) * 1.0471976f;
+    ExpectNear(vertices[i].position, {std::cos(angle), std::sin(angle), 0.0f}, "corner");
+    EXPECT_EQ(vertices[i].uv, platform::math::Vec2(static_cast<float>(i % 2), static_cast<float>((i + 1) % 2)));
+    EXPECT_EQ(vertices[i].normal, Vec3(0.0f));
+  }
+  const std::vector<uint16_t> fan = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5};
+  auto indices = hexagon->mesh->Indices16();
+  EXPECT_EQ(std::vector<uint16_t>(indices.begin(), indices.end()), fan);
+  EXPECT_EQ(hexagon->materials.front().diffuse, platform::math::Vec4(1.0f));
+  EXPECT_NEAR(hexagon->boundingRadius, 1.0f, 0.01f);
+
+  // Registered as "hexagon" with the white texture, in place of a loaded "hex".
+  GraphicsResources resources(device);
+  ASSERT_EQ(resources.meshes.RegisterObject(std::make_unique<StdMeshStorage>(), "hex"), 0);
+  EXPECT_EQ(resources.CreateHexagonMesh(), kPrimitiveOk);
+  EXPECT_EQ(resources.meshes.Get("hex"), nullptr);
+  ASSERT_NE(resources.meshes.Get(kHexagonMesh), nullptr);
+}
+
 }  // namespace

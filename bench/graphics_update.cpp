@@ -1,0 +1,93 @@
+// The graphics manager's frame update on the null device: N static-mesh
+// components spread in front of the camera (some in view, some culled), 200
+// sprites and 50 texts; the time per frame and how it grows with N (the
+// complexity fit should be linear). Run from the repository root (it starts
+// the manager on the game's assets):
+//   bench_graphics_update [benchmark flags]
+
+#include <benchmark/benchmark.h>
+
+#include "Factory/ComponentManager.h"
+#include "Factory/StandardComponentFactory.h"
+#include "core/MersenneTwister.h"
+#include "graphics/CGraphics.h"
+#include "graphics/CText.h"
+#include "graphics/GraphicsManager.h"
+#include "platform/gfx/null/NullDevice.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kSprites = 200;
+constexpr int kTexts = 50;
+
+class BenchFactory : public StandardComponentFactory {
+ public:
+  std::unique_ptr<Component> Create(const ArgList* record, ComponentType type) override {
+    if (!record) return nullptr;
+    const ComponentType actual = type == CT_UNDEFINED ? record->GetType() : type;
+    if (actual == CT_GRAPHICS) return std::make_unique<CGraphics>(record->owner, record->id);
+    if (actual == CT_TEXT) return std::make_unique<CText>(record->owner, record->id);
+    return StandardComponentFactory::Create(record, type);
+  }
+  using StandardComponentFactory::Create;
+};
+
+float Random(float low, float high) { return low + (high - low) * static_cast<float>(g_Random.NextReal()); }
+
+void Populate(GraphicsManager& manager, int meshes) {
+  for (int i = 0; i < meshes; ++i) {
+    CGraphicsArgList record(nullptr, 0, "cube", GRAPHICS_STATIC_MESH, DRAW_LIST_MAIN, 1, "default");
+    auto* mesh = static_cast<CGraphics*>(manager.CreateComponent(&record));
+    mesh->SetPosition({Random(-400.0f, 400.0f), Random(-50.0f, 50.0f), Random(-400.0f, 400.0f)});
+  }
+  for (int i = 0; i < kSprites; ++i) {
+    CGraphicsArgList record(nullptr, 0, "cursor", GRAPHICS_TEXTURE, DRAW_LIST_SPRITES, 1, "default");
+    auto* sprite = static_cast<CGraphics*>(manager.CreateComponent(&record));
+    sprite->SetPosition({Random(0.0f, 640.0f), Random(0.0f, 480.0f), 0.0f});
+  }
+  for (int i = 0; i < kTexts; ++i) {
+    CTextArgList record(nullptr, 0, "", "Score " + std::to_string(i), {20.0f, 10.0f * i, 0.0f}, 0xFFFFFFFFu, "default");
+    static_cast<CText*>(manager.CreateComponent(&record))->SetTypewriter(0.01f);
+  }
+}
+
+void BM_GraphicsUpdate(benchmark::State& state) {
+  const int meshes = static_cast<int>(state.range(0));
+  platform::gfx::NullDevice device;
+  ComponentManager::GetInstance()->Init(std::make_unique<BenchFactory>());
+  GraphicsManager* manager = GraphicsManager::CreateInstance(device);
+  manager->OnResetDevice();
+  manager->Init();
+  if (!manager->Resources().meshes.Get("cube") || !manager->Resources().fonts.Get("default")) {
+    state.SkipWithError("the game's assets did not load (run from the repository root)");
+  } else {
+    g_Random.Seed(5);
+    Populate(*manager, meshes);
+    Camera& camera = manager->GetCamera();
+    camera.BuildViewProjection();
+    camera.ExtractFrustum();
+    manager->Update(1.0f / 60.0f);  // the first frame builds every world matrix
+    for (auto _ : state) manager->Update(1.0f / 60.0f);
+    state.SetComplexityN(meshes + kSprites + kTexts);
+    state.counters["components"] = meshes + kSprites + kTexts;
+  }
+  GraphicsManager::DeleteInstance();
+  ComponentManager::GetInstance()->DestroyAll();
+  ComponentManager::DeleteInstance();
+}
+
+BENCHMARK(BM_GraphicsUpdate)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(7000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace
+
+BENCHMARK_MAIN();

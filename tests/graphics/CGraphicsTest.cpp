@@ -1,0 +1,145 @@
+#include "graphics/CGraphics.h"
+
+#include "graphics/GraphicsManagerFixture.h"
+#include "graphics/GraphicsMath.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::math::Mat4;
+using platform::math::Vec3;
+using platform::math::Vec4;
+
+class CGraphicsTest : public qortest::GraphicsManagerTest {
+ protected:
+  void SetUp() override {
+    GraphicsManagerTest::SetUp();
+    MakeDrawLists();
+    AddTexture("tex64x32", 64, 32);
+    AddMesh("ball", 1.0f);
+    // The game camera at the origin looking along +z.
+    Camera& camera = manager->GetCamera();
+    camera.BuildViewProjection();
+    camera.ExtractFrustum();
+  }
+};
+
+struct AnchorCase {
+  int32_t anchor;
+  float x, y;
+};
+
+TEST_F(CGraphicsTest, SpriteAnchorsMoveByTheScaledTextureSize) {
+  const AnchorCase cases[] = {
+      {SPRITE_ANCHOR_CENTRE, 36.0f, 68.0f},  {SPRITE_ANCHOR_TOP_LEFT, 100.0f, 100.0f},
+      {SPRITE_ANCHOR_RIGHT, -28.0f, 100.0f}, {SPRITE_ANCHOR_BOTTOM, 100.0f, 36.0f},
+      {SPRITE_ANCHOR_BOTTOM_RIGHT, -28.0f, 36.0f}, {17, 100.0f, 100.0f},
+  };
+  for (const AnchorCase& c : cases) {
+    CGraphics* sprite = MakeGraphics("tex64x32", GRAPHICS_TEXTURE, DRAW_LIST_SPRITES);
+    ASSERT_NE(sprite, nullptr);
+    sprite->SetPosition({100.0f, 100.0f, 0.0f});
+    sprite->SetSpriteScale(2.0f, 2.0f, c.anchor);
+    sprite->Update(0.016f);
+    EXPECT_FLOAT_EQ(sprite->GetWorldMatrix()(3, 0), c.x) << c.anchor;
+    EXPECT_FLOAT_EQ(sprite->GetWorldMatrix()(3, 1), c.y) << c.anchor;
+    EXPECT_FLOAT_EQ(sprite->GetWorldMatrix()(0, 0), 2.0f);
+    EXPECT_FLOAT_EQ(sprite->GetWorldMatrix()(2, 2), 1.0f);  // not the anchor number
+  }
+  // A render target has no frame record: no offset.
+  CGraphics* target = MakeGraphics("tex64x32", GRAPHICS_RENDER_TARGET, DRAW_LIST_SPRITES);
+  target->SetPosition({100.0f, 100.0f, 0.0f});
+  target->SetSpriteScale(2.0f, 2.0f, SPRITE_ANCHOR_CENTRE);
+  target->Update(0.016f);
+  EXPECT_FLOAT_EQ(target->GetWorldMatrix()(3, 0), 100.0f);
+}
+
+TEST_F(CGraphicsTest, CullingFollowsVisibilityAlphaAndTheFrustum) {
+  CGraphics* ahead = MakeGraphics("ball", GRAPHICS_STATIC_MESH, 0);
+  CGraphics* behind = MakeGraphics("ball", GRAPHICS_STATIC_MESH, 0);
+  CGraphics* clear = MakeGraphics("ball", GRAPHICS_STATIC_MESH, 0);
+  CGraphics* hidden = MakeGraphics("ball", GRAPHICS_STATIC_MESH, 0);
+  CGraphics* sprite = MakeGraphics("tex64x32", GRAPHICS_TEXTURE, DRAW_LIST_SPRITES);
+  CGraphics* unloaded = MakeGraphics("no such mesh", GRAPHICS_STATIC_MESH, 0);
+  for (CGraphics* c : {ahead, clear, hidden}) c->SetPosition({0.0f, 0.0f, 50.0f});
+  behind->SetPosition({0.0f, 0.0f, -50.0f});
+  sprite->SetPosition({-5000.0f, -5000.0f, -5000.0f});
+  unloaded->SetPosition({0.0f, 0.0f, -50.0f});
+  clear->SetColor({1.0f, 1.0f, 1.0f, 0.0f});
+  hidden->Hide();
+  sprite->Hide();
+  sprite->Show();
+  for (CGraphics* c : {ahead, behind, clear, hidden, sprite, unloaded}) c->Update(0.016f);
+  EXPECT_FALSE(ahead->IsCulled());
+  EXPECT_TRUE(behind->IsCulled());
+  EXPECT_TRUE(clear->IsCulled());
+  EXPECT_TRUE(hidden->IsCulled());
+  EXPECT_FALSE(sprite->IsCulled());    // screen space is never culled
+  EXPECT_FALSE(unloaded->IsCulled());  // no storage: keeps its last answer
+  // A culled component keeps its old matrix until it is seen again.
+  EXPECT_EQ(behind->GetWorldMatrix(), Mat4::Identity());
+  EXPECT_EQ(ahead->GetWorldMatrix()(3, 2), 50.0f);
+}
+
+TEST_F(CGraphicsTest, WorldMatrixStartsAsIdentityAndFollowsChanges) {
+  CGraphics* mesh = MakeGraphics("ball", GRAPHICS_STATIC_MESH, 0);
+  CGraphics* fixed = MakeGraphics("ball", GRAPHICS_FIXED_MESH, 0);
+  ASSERT_TRUE(mesh && fixed);
+  EXPECT_EQ(mesh->GetWorldMatrix(), Mat4::Identity());
+  for (CGraphics* c : {mesh, fixed}) {
+    c->SetPosition({1.0f, 2.0f, 30.0f});
+    c->SetScale({2.0f, 3.0f, 4.0f});
+    c->SetOrientation({1.0f, 0.0f, 0.0f});
+    c->Update(0.016f);
+  }
+  EXPECT_EQ(mesh->GetWorldMatrix(), ComposeTransform(Mat4::Identity(), {2.0f, 3.0f, 4.0f}, {1.0f, 2.0f, 30.0f}));
+  EXPECT_EQ(fixed->GetWorldMatrix(), Mat4::Identity());
+  EXPECT_TRUE(fixed->HasFixedMatrix());
+  EXPECT_EQ(mesh->GetRotation(), Mat4::Identity());  // the orientation alone doesn't turn it
+
+  mesh->SetDirection({1.0f, 0.0f, 0.0f});
+  EXPECT_EQ(mesh->GetRotation(), RotationFromDirection({1.0f, 0.0f, 0.0f}));
+  mesh->Update(0.016f);
+  EXPECT_EQ(mesh->GetWorldMatrix(), ComposeTransform(mesh->GetRotation(), mesh->GetScale(), mesh->GetPosition()));
+  EXPECT_EQ(mesh->ComposeWorldAt(Mat4::Identity(), Vec3(1.0f), {1.0f, 0.0f, 0.0f}),
+            ComposeTransform(Mat4::Identity(), Vec3(1.0f), {2.0f, 2.0f, 30.0f}));
+}
+
+TEST_F(CGraphicsTest, EachKindGetsItsHolder) {
+  CGraphics* mesh = MakeGraphics("ball", GRAPHICS_STATIC_MESH, 0, 2, "batching");
+  CGraphics* sprite = MakeGraphics("tex64x32", GRAPHICS_TEXTURE, DRAW_LIST_SPRITES);
+  CGraphics* missing = MakeGraphics("no texture", GRAPHICS_TEXTURE, DRAW_LIST_SPRITES);
+  CGraphics* target = MakeGraphics("rt", GRAPHICS_RENDER_TARGET, 0);
+  ASSERT_TRUE(mesh && sprite && missing && target);
+  EXPECT_EQ(mesh->GetHolderKind(), MESH_HOLDER_STATIC);
+  EXPECT_EQ(mesh->GetHolder()->name, "ball");
+  EXPECT_EQ(mesh->GetEffectName(), "batching");
+  EXPECT_EQ(mesh->GetCullMode(), 2u);
+  EXPECT_EQ(sprite->GetHolder()->name, "tex64x32");
+  EXPECT_TRUE(static_cast<TexHolder*>(sprite->GetHolder())->stopped);  // one frame
+  EXPECT_TRUE(missing->GetHolder()->name.empty());
+  const auto* rt = static_cast<TexHolder*>(target->GetHolder());
+  EXPECT_TRUE(rt->renderTarget && rt->stopped);
+  EXPECT_EQ(rt->name, "rt");
+  EXPECT_EQ(mesh->GetName(), MakeComponentName(mesh->GetID(), "ball"));
+
+  CGraphicsArgList again(nullptr, 0, "other", GRAPHICS_STATIC_MESH, 0, 1, "default");
+  EXPECT_EQ(mesh->Init(&again), 1);  // once only
+  EXPECT_EQ(mesh->GetHolder()->name, "ball");
+  CGraphicsArgList skinned(nullptr, 0, "hero", GRAPHICS_SKINNED_MESH, 0, 1, "default");
+  CGraphics bare(nullptr, 99);
+  EXPECT_EQ(bare.Init(&skinned), 1);
+  EXPECT_EQ(bare.GetHolder(), nullptr);
+  bare.Update(0.016f);
+  EXPECT_TRUE(bare.IsCulled());
+}
+
+TEST(MakeComponentNameTest, TheIdEndsAtTheFirstColon) {
+  EXPECT_EQ(MakeComponentName(12, "x"), "12:x");
+  EXPECT_NE(MakeComponentName(1, "2x"), MakeComponentName(12, "x"));
+  EXPECT_NE(MakeComponentName(1, "2:x"), MakeComponentName(12, ":x"));
+  EXPECT_EQ(MakeComponentName(0, ""), "0:");
+}
+
+}  // namespace
