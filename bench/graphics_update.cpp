@@ -23,18 +23,6 @@ namespace {
 constexpr int kSprites = 200;
 constexpr int kTexts = 50;
 
-class BenchFactory : public StandardComponentFactory {
- public:
-  std::unique_ptr<Component> Create(const ArgList* record, ComponentType type) override {
-    if (!record) return nullptr;
-    const ComponentType actual = type == CT_UNDEFINED ? record->GetType() : type;
-    if (actual == CT_GRAPHICS) return std::make_unique<CGraphics>(record->owner, record->id);
-    if (actual == CT_TEXT) return std::make_unique<CText>(record->owner, record->id);
-    return StandardComponentFactory::Create(record, type);
-  }
-  using StandardComponentFactory::Create;
-};
-
 float Random(float low, float high) { return low + (high - low) * static_cast<float>(g_Random.NextReal()); }
 
 void Populate(GraphicsManager& manager, int meshes) {
@@ -57,7 +45,7 @@ void Populate(GraphicsManager& manager, int meshes) {
 void BM_GraphicsUpdate(benchmark::State& state) {
   const int meshes = static_cast<int>(state.range(0));
   platform::gfx::NullDevice device;
-  ComponentManager::GetInstance()->Init(std::make_unique<BenchFactory>());
+  ComponentManager::CreateInstance()->Init(std::make_unique<StandardComponentFactory>());
   GraphicsManager* manager = GraphicsManager::CreateInstance(device);
   manager->OnResetDevice();
   manager->Init();

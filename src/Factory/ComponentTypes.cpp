@@ -7,6 +7,8 @@
 #include "audio/CAudio.h"
 #include "audio/CCuePlayer.h"
 #include "physics/CNewtonian.h"
+#include "graphics/CGraphics.h"
+#include "graphics/CText.h"
 #include "script/CScript.h"
 
 namespace {
@@ -32,10 +34,10 @@ const std::vector<ComponentTypeRow>& ComponentTypeRows() {
       {CT_COMPOSITE, "COMPOSITE", kNoModule, Make<Composite>},
       {CT_ALLEGIANCE, "ALLEGIANCE", kNoModule, Make<CAllegiance>},
       {CT_NEWTONIAN, "NEWTONIAN", MODULE_PHYSICS, MakeFromRecord<CNewtonian, CNewtonianArgList>},
-      {CT_GRAPHICS, "GRAPHICS", MODULE_GRAPHICS, nullptr},
+      {CT_GRAPHICS, "GRAPHICS", MODULE_GRAPHICS, Make<CGraphics>},
       {CT_AUDIO, "AUDIO", MODULE_AUDIO, Make<CAudio>},
       {CT_INPUTMAP, "INPUTMAP", MODULE_INPUT, nullptr},
-      {CT_TEXT, "TEXT", MODULE_GRAPHICS, nullptr},
+      {CT_TEXT, "TEXT", MODULE_GRAPHICS, Make<CText>},
       {CT_PARTICLE_EMITTER, nullptr, MODULE_GRAPHICS, nullptr},
       {CT_SCRIPT, "SCRIPT", MODULE_SCRIPT, Make<CScript>},
       {CT_CUEPLAYER, "CUEPLAYER", kNoModule, Make<CCuePlayer>},

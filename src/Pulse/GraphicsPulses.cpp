@@ -12,8 +12,8 @@ constexpr float kStepGrowth = 0.01f;
 void ScalePulseStart(float, Component* component, ComponentHookData* params) {
   auto* c = dynamic_cast<CGraphics*>(component);
   auto* pulse = dynamic_cast<PulseParams*>(params);
-  QOR_CHECK(c, "Pulse\\GraphicsPulses");
-  QOR_CHECK(pulse, "Pulse\\GraphicsPulses");
+  QOR_CHECK(c);
+  QOR_CHECK(pulse);
   pulse->pulseStep = 0.0f;
   c->SetScale(platform::math::Vec3(pulse->peakScale));
 }
@@ -21,8 +21,8 @@ void ScalePulseStart(float, Component* component, ComponentHookData* params) {
 void ScalePulseDecay(float, Component* component, ComponentHookData* params) {
   auto* c = dynamic_cast<CGraphics*>(component);
   auto* pulse = dynamic_cast<PulseParams*>(params);
-  QOR_CHECK(c, "Pulse\\GraphicsPulses");
-  QOR_CHECK(pulse, "Pulse\\GraphicsPulses");
+  QOR_CHECK(c);
+  QOR_CHECK(pulse);
   const platform::math::Vec3 scale = c->GetScale();
   if (scale.x == pulse->restScale) return;
   pulse->pulseStep += kStepGrowth;

@@ -6,6 +6,7 @@
 #include "core/ProgramState.h"
 #include "core/TimeManager.h"
 #include "core/XmlCache.h"
+#include "graphics/GraphicsManager.h"
 #include "graphics/ConsoleGui.h"
 #include "physics/PhysicsManager.h"
 #include "platform/app/AppMessage.h"
@@ -53,9 +54,10 @@ void GameLoop::Start(const Subsystem& subsystem) {
   using Result = Subsystem::InitResult;
   const Result result = subsystem.init ? subsystem.init() : Result::Initialized;
   if (result == Result::AlreadyInitialized) return;
-  if (subsystem.initLines == Subsystem::InitLines::Result) {
-    m_console->Print(subsystem.name + (result == Result::Initialized ? " initialized" : " failed to initialize"));
-  }
+  const bool failed = result == Result::Failed;
+  const bool printed = subsystem.initLines == Subsystem::InitLines::Result ||
+                       (subsystem.initLines == Subsystem::InitLines::FailureOnly && failed);
+  if (printed) m_console->Print(subsystem.name + (failed ? " failed to initialize" : " initialized"));
   if (result == Result::Initialized && subsystem.started) subsystem.started();
 }
 
@@ -101,6 +103,7 @@ FrameParticipants CurrentFrameParticipants() {
   frame.components = ComponentManager::GetInstance();
   frame.script = ScriptManager::GetInstance();
   frame.audio = AudioManager::GetInstance();
+  frame.graphics = GraphicsManager::GetInstance();
   if (SongManager* songs = SongManager::GetInstance()) {
     frame.songTick = [songs](float realDt) { songs->Tick(realDt); };
     frame.beats.countdown = [songs] { return songs->GetBeatState(-1).beatCountdown; };
@@ -111,6 +114,9 @@ FrameParticipants CurrentFrameParticipants() {
   if (PhysicsManager* physics = PhysicsManager::GetInstance()) {
     frame.physics = physics;
     frame.beats.physics = [physics](float seconds) { physics->Pulse(seconds); };
+  }
+  if (GraphicsManager* graphics = GraphicsManager::GetInstance()) {
+    frame.beats.graphics = [graphics](float seconds) { graphics->OnBeat(seconds); };
   }
   return frame;
 }
@@ -155,10 +161,11 @@ int GameLoop::OnCreateDevice(platform::gfx::Device& device) {
   return m_console->OnCreateDevice();
 }
 
+// After shut-down the device hooks reach only the console.
 int GameLoop::OnResetDevice(platform::gfx::Device& device, int width, int height) {
   ApplyStartupStates(device);
   for (const Subsystem& subsystem : m_subsystems) {
-    if (subsystem.reset) subsystem.reset(device, width, height);
+    if (subsystem.reset && !m_shutDown) subsystem.reset(device, width, height);
   }
   return m_console->OnResetDevice();
 }
@@ -166,7 +173,7 @@ int GameLoop::OnResetDevice(platform::gfx::Device& device, int width, int height
 void GameLoop::OnLostDevice() {
   m_console->OnLostDevice();
   for (const Subsystem& subsystem : m_subsystems) {
-    if (subsystem.lost) subsystem.lost();
+    if (subsystem.lost && !m_shutDown) subsystem.lost();
   }
 }
 
@@ -181,4 +188,7 @@ void GameLoop::MsgProc(const platform::app::AppMessage& message) {
     case MessageType::MouseButtonDown: m_console->OnMouseDown(message.x, message.y); break;
     default: break;
   }
+  // The free-flying debug camera steers by the keyboard and mouse.
+  GraphicsManager* graphics = GraphicsManager::GetInstance();
+  if (graphics && graphics->GetCamera().IsDebugCameraActive()) graphics->GetCamera().HandleMessages(message);
 }

@@ -10,13 +10,14 @@ class Device;
 
 // One row of the game loop's start-up and shut-down table: a manager, how it
 // starts and stops, and the console lines it prints, all made from its name:
-//   "<name> initialized" / "<name> failed to initialize" after its init;
+//   "<name> initialized" / "<name> failed to initialize" after its init (or
+//   only the second, for a manager that names its own failures);
 //   "Shutting down <name>..." before its shut-down, only when it is initialised;
 //   "<name> successfully destroyed" once it is deleted, always.
 // Rows start in table order and shut down by ascending shutdownStep.
 struct Subsystem {
   enum class InitResult { AlreadyInitialized, Initialized, Failed };
-  enum class InitLines { None, Result };
+  enum class InitLines { None, Result, FailureOnly };
   enum class ShutdownLines { None, DestroyedOnly, Both };
 
   std::string name;

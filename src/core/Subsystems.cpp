@@ -5,6 +5,7 @@
 #include "audio/AudioManager.h"
 #include "audio/SongManager.h"
 #include "core/TimeManager.h"
+#include "graphics/GraphicsManager.h"
 #include "physics/PhysicsManager.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptModules.h"
@@ -42,9 +43,8 @@ Result CreateOnly() {
 
 }  // namespace
 
-// The graphics manager (shut-down step 9, only its second line, with the
-// device hooks), the input manager (8) and the world manager (4) take their
-// places between these rows as they arrive.
+// The input manager (8) and the world manager (4) take their places between
+// these rows as they arrive.
 std::vector<Subsystem> GameSubsystems() {
   return {
       {.name = "ComponentManager",
@@ -56,6 +56,26 @@ std::vector<Subsystem> GameSubsystems() {
        .isInitialized = IsInitialized<ComponentManager>,
        .shutdown = [] { ComponentManager::GetInstance()->DestroyAll(); },
        .destroy = ComponentManager::DeleteInstance},
+      // Made with the device at its first reset, which comes before start-up.
+      // Its init names each step that fails and goes on; only its second
+      // shut-down line.
+      {.name = "GraphicsManager",
+       .shutdownStep = 9,
+       .initLines = Subsystem::InitLines::FailureOnly,
+       .shutdownLines = Subsystem::ShutdownLines::DestroyedOnly,
+       .init = [] {
+         GraphicsManager* graphics = GraphicsManager::GetInstance();
+         if (!graphics) return Result::Failed;
+         if (graphics->IsInitialized()) return Result::AlreadyInitialized;
+         return graphics->Init() == 0 ? Result::Initialized : Result::Failed;
+       },
+       .destroy = GraphicsManager::DeleteInstance,
+       .lost = [] {
+         if (GraphicsManager* graphics = GraphicsManager::GetInstance()) graphics->OnLostDevice();
+       },
+       .reset = [](platform::gfx::Device& device, int, int) {
+         GraphicsManager::CreateInstance(device)->OnResetDevice();
+       }},
       {.name = "AudioManager",
        .shutdownStep = 7,
        .init = [] { return CreateAndInit<AudioManager>([](AudioManager& audio) {

@@ -13,8 +13,6 @@
 
 namespace {
 
-GraphicsManager* g_graphicsManager = nullptr;
-
 constexpr const char* kColorSchemePalette = "soft blues";
 constexpr const char* kParticleTextureNames[] = {"star1", "star2", "star3", "star4"};
 constexpr float kSphereRadius = 2.0f;
@@ -42,17 +40,6 @@ bool UnregisterHeld(Registry& registry, const std::string& name, const T* compon
 
 // ---- life cycle
 
-GraphicsManager* GraphicsManager::CreateInstance(platform::gfx::Device& device) {
-  if (!g_graphicsManager) g_graphicsManager = new GraphicsManager(device);
-  return g_graphicsManager;
-}
-
-GraphicsManager* GraphicsManager::GetInstance() { return g_graphicsManager; }
-
-// The instance is gone before the destructor runs: nothing it sets off
-// finds a manager that is being torn down.
-void GraphicsManager::DeleteInstance() { delete std::exchange(g_graphicsManager, nullptr); }
-
 GraphicsManager::GraphicsManager(platform::gfx::Device& device)
     : AbstractModule(MODULE_GRAPHICS), m_device(device), m_resources(device), m_camera(this), m_hexGrid(*this) {}
 
@@ -70,11 +57,8 @@ GraphicsManager::~GraphicsManager() {
   m_particleTextures.clear();
   ReleaseScreenTargets();
   m_sprite.reset();
-  UnregisterModuleForType(CT_GRAPHICS);
-  UnregisterModuleForType(CT_TEXT);
-  UnregisterModuleForType(CT_PARTICLE_EMITTER);
+  UnregisterModuleTypes(this);
   m_overlay.reset();
-  if (g_graphicsManager == this) g_graphicsManager = nullptr;
 }
 
 // ---- start-up
@@ -104,9 +88,7 @@ int GraphicsManager::Init() {
   m_resources.LoadBatches();
   // The beat-marker overlay, once attached, starts here.
   if (m_overlay) m_overlay->Init();
-  RegisterModuleForType(CT_GRAPHICS, this);
-  RegisterModuleForType(CT_TEXT, this);
-  RegisterModuleForType(CT_PARTICLE_EMITTER, this);
+  RegisterModuleTypes(this);
   m_drawLists.CreateDefaultDrawLists();
   m_initialised = true;
   ok &= CollectParticleTextures();
@@ -126,12 +108,14 @@ void GraphicsManager::SetRenderStates() {
 bool GraphicsManager::LoadAssetLists() {
   const AssetListReport textures = m_resources.LoadTextures();
   ReportStep(textures.listRead, std::string("Could not read ") + kTextureList);
+  const bool anyTexture = !textures.listRead || textures.loaded > 0 || !textures.skipped.empty();
+  ReportStep(anyTexture, std::string(kTextureList) + " lists no textures");
   const AssetListReport meshes = m_resources.LoadMeshes();
   ReportStep(meshes.listRead, std::string("Could not read ") + kMeshList);
   // The emitter presets load here once the emitters exist.
   const AssetListReport palettes = m_resources.LoadPalettes();
   ReportStep(palettes.listRead, std::string("Could not read ") + kPaletteList);
-  return textures.Complete();
+  return textures.Complete() && textures.loaded > 0;
 }
 
 bool GraphicsManager::MakeGeneratedMeshes() {
@@ -198,12 +182,11 @@ void GraphicsManager::ReleaseScreenTargets() {
 // ---- components
 
 Component* GraphicsManager::CreateComponent(ArgList* record) {
-  ComponentManager* components = ComponentManager::GetInstance();
-  Component* component = components && record ? components->CreateComponent(record) : nullptr;
+  Component* component = record ? CreateRegistered(record) : nullptr;
   if (!component) return nullptr;
   component->Init(record);
   if (FileComponent(component, *record)) return component;
-  components->DestroyComponent(component);
+  AbstractModule::DestroyComponent(component);
   return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "Components/AbstractModule.h"
 #include "Factory/ReleaseComponent.h"
 #include "core/ResourceManager.h"
+#include "core/Singleton.h"
 #include "graphics/BeatOverlay.h"
 #include "graphics/Camera.h"
 #include "graphics/DrawLists.h"
@@ -39,7 +40,7 @@ class Texture;
 // The overlay of beat markers and the particle emitters plug in through
 // BeatOverlay and EmitterComponent; until they exist the calls that reach them
 // find nothing to act on.
-class GraphicsManager : public AbstractModule, private CameraTargetSource {
+class GraphicsManager : public AbstractModule, public Singleton<GraphicsManager>, private CameraTargetSource {
  public:
   using GraphicsRegistry = ResourceManager<CGraphics, ReleaseComponent>;
   using TextRegistry = ResourceManager<CText, ReleaseComponent>;
@@ -48,13 +49,7 @@ class GraphicsManager : public AbstractModule, private CameraTargetSource {
   // What Init reports when a step failed (the steps after it still ran).
   static constexpr int kInitStepFailed = -1;
 
-  // ---- life cycle: one manager, made with the device at its first reset.
-  static GraphicsManager* CreateInstance(platform::gfx::Device& device);
-  // The manager, or null before it is made and after it is deleted.
-  static GraphicsManager* GetInstance();
-  static void DeleteInstance();
-
-  explicit GraphicsManager(platform::gfx::Device& device);
+  // Made with the device at its first reset (CreateInstance(device)).
   ~GraphicsManager() override;
 
   // The one-time set-up after the device exists. Every step runs; one that
@@ -174,6 +169,9 @@ class GraphicsManager : public AbstractModule, private CameraTargetSource {
   void ForgetComponent(const EmitterComponent& component);
 
  private:
+  friend class Singleton<GraphicsManager>;
+  explicit GraphicsManager(platform::gfx::Device& device);
+
   // CameraTargetSource: a graphics component by registry name.
   std::optional<CameraTarget> FindCameraTarget(const std::string& name) const override;
 

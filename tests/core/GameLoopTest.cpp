@@ -5,7 +5,10 @@
 #include "audio/SongManager.h"
 #include "core/BeatEventQueue.h"
 #include "core/ProgramState.h"
+#include "core/BeatEventQueue.h"
 #include "core/TimeManager.h"
+#include "graphics/CGraphics.h"
+#include "graphics/GraphicsManager.h"
 #include "platform/app/AppMessage.h"
 #include "physics/PhysicsManager.h"
 #include "platform/gfx/null/NullDevice.h"
@@ -114,13 +117,13 @@ TEST_F(GameLoopTest, GameManagersStartAndStopInTheirOrderWithTheirLines) {
     EXPECT_FLOAT_EQ(physics->GetPulsePhase(), 0.032f);
     loop->Shutdown();
     EXPECT_THAT(Lines(loop->Console()),
-                ElementsAre("Debug console initialized",
+                ElementsAre("Debug console initialized", "GraphicsManager failed to initialize",
                             "AudioManager: cannot read global settings 'Assets/Qorvane.xgs'; using the built-in settings",
                             "PhysicsManager initialized", "ScriptManager initialized",
                             "Shutting down ScriptManager...", "ScriptManager successfully destroyed",
                             "TimeManager successfully destroyed", "Shutting down PhysicsManager...",
                             "PhysicsManager successfully destroyed", "Shutting down AudioManager...",
-                            "AudioManager successfully destroyed",
+                            "AudioManager successfully destroyed", "GraphicsManager successfully destroyed",
                             "Shutting down ComponentManager...", "ComponentManager successfully destroyed"));
   }
   EXPECT_EQ(ComponentManager::GetInstance(), nullptr);
@@ -197,6 +200,76 @@ TEST_F(GameLoopTest, LostThenResetReachConsoleAndManagersInOrder) {
   EXPECT_EQ(device.GetRenderStates().cullMode, platform::gfx::CullMode::None);
   consoleGui->resetResult = -1;
   EXPECT_EQ(loop->OnResetDevice(device, 800, 600), -1);
+}
+
+// The graphics manager comes with the first device reset, starts in its row
+// on the game's assets, and then follows the frame, the beats, the device and
+// the debug camera's messages until shut-down deletes it.
+TEST_F(GameLoopTest, TheGraphicsManagerFollowsTheLoop) {
+  std::vector<Subsystem> rows;
+  for (const Subsystem& row : GameSubsystems()) {
+    if (row.name == "ComponentManager" || row.name == "GraphicsManager") rows.push_back(row);
+  }
+  std::unique_ptr<GameLoop> loop = MakeLoop(rows);
+  platform::gfx::NullDevice device;
+  EXPECT_EQ(loop->OnResetDevice(device, 640, 480), 0);
+  GraphicsManager* graphics = GraphicsManager::GetInstance();
+  ASSERT_NE(graphics, nullptr);
+  loop->Init();
+  EXPECT_TRUE(graphics->IsInitialized());
+  EXPECT_EQ(FindModuleForType(CT_GRAPHICS), graphics);
+
+  loop->Update(device, 0.0, 0.25f);
+  EXPECT_DOUBLE_EQ(graphics->GetClock(), 0.25);
+  CGraphicsArgList record(nullptr, 0, "cube", GRAPHICS_STATIC_MESH, 0, 1, "default");
+  auto* mesh = static_cast<CGraphics*>(graphics->CreateComponent(&record));
+  ASSERT_NE(mesh, nullptr);
+  mesh->SetBeatFunction([](float seconds, Component* c, ComponentHookData*) {
+    static_cast<CGraphics*>(c)->SetScale(platform::math::Vec3(seconds + 2.0f));
+  });
+  PostEvent(SONG_EVENT_BEAT, 1);
+  loop->Update(device, 0.0, 0.016f);
+  EXPECT_EQ(mesh->GetScale(), platform::math::Vec3(2.0f));  // no song: 0 s to the next beat
+
+  loop->OnLostDevice();
+  EXPECT_EQ(graphics->GetSprite(), nullptr);
+  loop->OnResetDevice(device, 800, 600);
+  EXPECT_EQ(GraphicsManager::GetInstance(), graphics);
+  EXPECT_NE(graphics->GetSprite(), nullptr);
+
+  platform::app::AppMessage forward;
+  forward.type = platform::app::MessageType::KeyDown;
+  forward.key = 'W';
+  loop->MsgProc(forward);  // the game camera is active: not passed on
+  loop->Update(device, 0.0, 0.1f);
+  EXPECT_EQ(graphics->GetCamera().GetDebugCamera().GetEyePt(), platform::math::Vec3(0.0f));
+  graphics->GetCamera().ToggleDebugCamera();
+  const platform::math::Vec3 start = graphics->GetCamera().GetDebugCamera().GetEyePt();
+  loop->MsgProc(forward);
+  loop->Update(device, 0.0, 0.1f);
+  EXPECT_NE(graphics->GetCamera().GetDebugCamera().GetEyePt(), start);
+
+  loop->Shutdown();
+  EXPECT_EQ(GraphicsManager::GetInstance(), nullptr);
+  EXPECT_EQ(FindModuleForType(CT_GRAPHICS), nullptr);
+  std::vector<std::string> lines = Lines(loop->Console());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "GraphicsManager successfully destroyed"), lines.end());
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "Shutting down GraphicsManager..."), lines.end());
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "GraphicsManager failed to initialize"), lines.end());
+  loop->OnLostDevice();
+  loop->OnResetDevice(device, 640, 480);  // after shut-down only the console hears it
+  EXPECT_EQ(GraphicsManager::GetInstance(), nullptr);
+}
+
+// A row that names its own failures gets only the failure line.
+TEST_F(GameLoopTest, FailureOnlyRowsPrintOnlyTheirFailure) {
+  std::vector<Subsystem> table = {Fake("Good", 1, Result::Initialized), Fake("Bad", 2, Result::Failed)};
+  for (Subsystem& row : table) row.initLines = Subsystem::InitLines::FailureOnly;
+  std::unique_ptr<GameLoop> loop = MakeLoop(std::move(table));
+  loop->Init();
+  EXPECT_THAT(Lines(loop->Console()), ElementsAre("Debug console initialized", "Bad failed to initialize"));
+  EXPECT_THAT(log, ElementsAre("init Good", "started Good", "init Bad"));
+  loop->Shutdown();
 }
 
 }  // namespace

@@ -58,14 +58,12 @@ class FakeEmitter : public EmitterComponent {
   FakeEmitterArgList m_args;
 };
 
-// The standard factory, with the graphics and text components.
-class GraphicsComponentFactory : public StandardComponentFactory {
+// The standard factory, with fake emitters.
+class FakeEmitterFactory : public StandardComponentFactory {
  public:
   std::unique_ptr<Component> Create(const ArgList* record, ComponentType type) override {
     if (!record) return nullptr;
     const ComponentType actual = type == CT_UNDEFINED ? record->GetType() : type;
-    if (actual == CT_GRAPHICS) return std::make_unique<CGraphics>(record->owner, record->id);
-    if (actual == CT_TEXT) return std::make_unique<CText>(record->owner, record->id);
     if (actual == CT_PARTICLE_EMITTER) return std::make_unique<FakeEmitter>(record->owner, record->id);
     return StandardComponentFactory::Create(record, type);
   }
@@ -81,7 +79,7 @@ class GraphicsManagerTest : public ::testing::Test {
     g_DebugConsole = &console;
     FreeXmlDocuments();
     ComponentManager::DeleteInstance();
-    ComponentManager::GetInstance()->Init(std::make_unique<GraphicsComponentFactory>());
+    ComponentManager::CreateInstance()->Init(std::make_unique<FakeEmitterFactory>());
     manager = GraphicsManager::CreateInstance(device);
     manager->OnResetDevice();
   }
