@@ -1,7 +1,7 @@
 // The graphics manager's frame update on the null device: N static-mesh
 // components spread in front of the camera (some in view, some culled), 200
 // sprites and 50 texts; the time per frame and how it grows with N (the
-// complexity fit should be linear). Run from the repository root (it starts
+// complexity fit should be linear, and "per_component" flat). Run from the repository root (it starts
 // the manager on the game's assets):
 //   bench_graphics_update [benchmark flags]
 
@@ -59,8 +59,12 @@ void BM_GraphicsUpdate(benchmark::State& state) {
     camera.ExtractFrustum();
     manager->Update(1.0f / 60.0f);  // the first frame builds every world matrix
     for (auto _ : state) manager->Update(1.0f / 60.0f);
-    state.SetComplexityN(meshes + kSprites + kTexts);
-    state.counters["components"] = meshes + kSprites + kTexts;
+    const int components = meshes + kSprites + kTexts;
+    state.SetComplexityN(components);
+    state.counters["components"] = components;
+    // Seconds per component and frame: flat while the update stays linear.
+    state.counters["per_component"] = benchmark::Counter(
+        components, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   }
   GraphicsManager::DeleteInstance();
   ComponentManager::GetInstance()->DestroyAll();

@@ -188,7 +188,6 @@ void GameLoop::MsgProc(const platform::app::AppMessage& message) {
     case MessageType::MouseButtonDown: m_console->OnMouseDown(message.x, message.y); break;
     default: break;
   }
-  // The free-flying debug camera steers by the keyboard and mouse.
-  GraphicsManager* graphics = GraphicsManager::GetInstance();
-  if (graphics && graphics->GetCamera().IsDebugCameraActive()) graphics->GetCamera().HandleMessages(message);
+  // The camera passes them to the debug camera while that one is active.
+  if (GraphicsManager* graphics = GraphicsManager::GetInstance()) graphics->GetCamera().HandleMessages(message);
 }
