@@ -74,7 +74,9 @@ TEST_F(HexGridTest, AClearRemovesTheNewestTileFirstOnePerStep) {
     ASSERT_EQ(grid().GetTiles().size(), left);
     Flush();
     EXPECT_EQ(manager->GraphicsComponents().Get(tiles[left]), nullptr);
-    if (left > 0) EXPECT_NE(manager->GraphicsComponents().Get(tiles[left - 1]), nullptr);
+    if (left > 0) {
+      EXPECT_NE(manager->GraphicsComponents().Get(tiles[left - 1]), nullptr);
+    }
   }
   EXPECT_EQ(grid().GetState(), HexGrid::State::Idle);
 }
