@@ -134,24 +134,25 @@ class CGraphics : public Component {
   bool StorageSphere(platform::math::Vec3& centre, float& radius) const;
   platform::math::Vec3 SpriteAnchorOffset() const;
 
+  // What every frame reads comes first, together.
   std::unique_ptr<MeshHolder> m_holder;
-  bool m_visible = true;
-  bool m_dirty = true;
-  platform::math::Mat4 m_rotation;
-  bool m_zBufferHack = false;
-  bool m_noCull = false;
-  platform::math::Mat4 m_world;  // identity until the first rebuild
-  std::string m_name;
-  std::vector<int32_t> m_drawListIndices;
   platform::math::Vec3 m_position{0.0f};
   platform::math::Vec3 m_scale{1.0f};
-  platform::math::Vec3 m_orientation{0.0f};
+  bool m_visible = true;
+  bool m_dirty = true;
   bool m_screenSpace = false;
   bool m_culled = false;
+  bool m_fixedMatrix = false;
+  bool m_zBufferHack = false;
+  bool m_noCull = false;
+  bool m_homeLayer3 = false;
+  std::vector<int32_t> m_drawListIndices;
+  platform::math::Mat4 m_rotation;
+  platform::math::Mat4 m_world;  // identity until the first rebuild
+  std::string m_name;
+  platform::math::Vec3 m_orientation{0.0f};
   std::string m_effectName;
   uint32_t m_cullMode = 0;
-  bool m_fixedMatrix = false;
-  bool m_homeLayer3 = false;
   int32_t m_filingIndex = DRAW_LIST_MAIN;
 };
 
