@@ -54,6 +54,7 @@ GraphicsManager::~GraphicsManager() {
   m_resources.batches.Clear();
   m_resources.renderTargets.Clear();
   m_resources.skinnedMeshes.Clear();
+  m_PostProcessChains.Clear();
   m_particleTextures.clear();
   ReleaseScreenTargets();
   m_sprite.reset();
@@ -78,7 +79,9 @@ int GraphicsManager::Init() {
   m_resources.ConvertPixelsToTexels();
   const platform::math::Viewport& viewport = m_device.GetViewport();
   m_CommonDrawParams.Build(viewport.width, viewport.height);
-  // The post-processing chains "glow" and "default" load here once they exist.
+  // Without the chains' loader these find nothing to load yet.
+  m_PostProcessChains.Load(kGlowChainFile, kGlowChain);
+  m_PostProcessChains.Load(kDefaultChainFile, kDefaultChain);
   SetMotionBlur(0.0f);
   m_camera.InitProjection();
   ok &= LoadAssetLists();

@@ -11,6 +11,7 @@
 #include "graphics/FadingCopies.h"
 #include "graphics/GraphicsResources.h"
 #include "graphics/HexGrid.h"
+#include "graphics/PostProcessChain.h"
 #include "graphics/ScreenFade.h"
 #include "platform/math/Types.h"
 
@@ -143,6 +144,7 @@ class GraphicsManager : public AbstractModule, public Singleton<GraphicsManager>
   GraphicsRegistry& GraphicsComponents() { return m_GraphicsComponents; }
   TextRegistry& TextComponents() { return m_TextComponents; }
   EmitterRegistry& Emitters() { return m_Emitters; }
+  ResourceManager<PostProcessChain>& PostProcessChains() { return m_PostProcessChains; }
   DrawListSet& DrawLists() { return m_drawLists; }
   HexGrid& GetHexGrid() { return m_hexGrid; }
   Camera& GetCamera() { return m_camera; }
@@ -197,6 +199,7 @@ class GraphicsManager : public AbstractModule, public Singleton<GraphicsManager>
   GraphicsRegistry m_GraphicsComponents;
   TextRegistry m_TextComponents;
   EmitterRegistry m_Emitters;
+  ResourceManager<PostProcessChain> m_PostProcessChains;
   Camera m_camera;
   ColorPalette* m_colorScheme = nullptr;
   std::unique_ptr<BeatOverlay> m_overlay;
