@@ -1,9 +1,11 @@
 #include "graphics/CGraphics.h"
 
+#include "Components/Composite.h"
 #include "core/StringConversions.h"
 #include "graphics/GraphicsManager.h"
 #include "graphics/GraphicsMath.h"
 #include "graphics/MeshStorage.h"
+#include "physics/CNewtonian.h"
 
 #include <algorithm>
 
@@ -68,9 +70,19 @@ std::unique_ptr<MeshHolder> CGraphics::MakeHolder(const CGraphicsArgList& record
 
 void CGraphics::Update(float dt) {
   CallFrameFunction(dt);
+  FollowBody();
   UpdateCulling();
   if (GetHolderKind() == MESH_HOLDER_TEXTURE) static_cast<TexHolder*>(m_holder.get())->Advance(dt);
   if (m_dirty && !m_culled && !m_fixedMatrix) RebuildWorldMatrix();
+}
+
+// A game object with a physics body is drawn where the body is.
+void CGraphics::FollowBody() {
+  Composite* owner = GetOwner();
+  const auto* body = owner ? dynamic_cast<const CNewtonian*>(owner->GetComponent(CT_NEWTONIAN)) : nullptr;
+  if (!body) return;
+  m_position = body->GetPosition();
+  m_dirty = true;
 }
 
 void CGraphics::UpdateCulling() {

@@ -128,6 +128,7 @@ class CGraphics : public Component {
 
  private:
   std::unique_ptr<MeshHolder> MakeHolder(const CGraphicsArgList& record);
+  void FollowBody();
   void UpdateCulling();
   // The bounding sphere of the storage the holder names, in the world; false
   // when the storage is missing.

@@ -1,7 +1,9 @@
 #include "graphics/CGraphics.h"
 
+#include "Components/Composite.h"
 #include "graphics/GraphicsManagerFixture.h"
 #include "graphics/GraphicsMath.h"
+#include "physics/CNewtonian.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,21 @@ TEST_F(CGraphicsTest, EachKindGetsItsHolder) {
   EXPECT_EQ(bare.GetHolder(), nullptr);
   bare.Update(0.016f);
   EXPECT_TRUE(bare.IsCulled());
+}
+
+TEST_F(CGraphicsTest, AGameObjectIsDrawnWhereItsBodyIs) {
+  ComponentManager* components = ComponentManager::GetInstance();
+  auto* object = static_cast<Composite*>(components->CreateComponent(CT_COMPOSITE, nullptr));
+  CNewtonianArgList bodyRecord;
+  bodyRecord.position = {3.0f, 4.0f, 60.0f};
+  Component* body = components->CreateComponent(&bodyRecord);
+  CGraphics* mesh = MakeGraphics("ball", GRAPHICS_STATIC_MESH, 0);
+  ASSERT_TRUE(object && body && mesh);
+  object->AddComponent(body);
+  object->AddComponent(mesh);
+  mesh->Update(0.016f);
+  EXPECT_EQ(mesh->GetPosition(), Vec3(3.0f, 4.0f, 60.0f));
+  EXPECT_EQ(mesh->GetWorldMatrix()(3, 2), 60.0f);
 }
 
 TEST(MakeComponentNameTest, TheIdEndsAtTheFirstColon) {
