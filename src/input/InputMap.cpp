@@ -263,6 +263,17 @@ bool InputMap::QueryAction(int32_t action, int32_t mode) {
   }
 }
 
+int32_t InputMap::ActionState(std::initializer_list<int32_t> actions) {
+  constexpr std::pair<int32_t, int32_t> kModes[] = {
+      {kPressed, kStatePressed}, {kHeld, kStateHeld}, {kReleased, kStateReleased}};
+  for (const auto& [mode, state] : kModes) {
+    for (int32_t action : actions) {
+      if (QueryAction(action, mode)) return state;
+    }
+  }
+  return kStateUp;
+}
+
 // ---- analog values
 
 std::optional<float> InputMap::Value(const Binding& b) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -73,6 +74,12 @@ class InputMap : public Component {
   // any other mode: up at both polls. False for an action outside 0..23 and
   // for an input whose device can't be used.
   bool QueryAction(int32_t action, int32_t mode);
+  // Action state codes, as the script bindings report them.
+  enum ActionStateCode : int32_t { kStateUp = 0, kStatePressed = 1, kStateHeld = 2, kStateReleased = 3 };
+  // 1 when one of the actions was just pressed, else 2 when one is held,
+  // else 3 when one was just released, else 0 (asked in that order, each
+  // mode over the actions in the order given).
+  int32_t ActionState(std::initializer_list<int32_t> actions);
   // The input's value in 0..1 now (above 1 only when allowed); 0 when the
   // device can't be used.
   float GetActionValue(int32_t action, bool allowAboveOne);

@@ -77,6 +77,27 @@ TEST_F(InputMapTest, AKeyIsPressedThenHeldThenReleased) {
   EXPECT_FALSE(Query(InputMap::kUp, InputMap::kReleased));
 }
 
+// A pressed action outranks a held one, whatever the order of the slots.
+TEST_F(InputMapTest, ActionStates) {
+  const int32_t confirm[] = {InputMap::kConfirm1, InputMap::kConfirm2};
+  auto state = [&] { return map->ActionState({confirm[0], confirm[1]}); };
+  EXPECT_EQ(state(), InputMap::kStateUp);
+  backend->SetKey(keys::kKeyEnter, true);
+  Frame();
+  EXPECT_EQ(state(), InputMap::kStatePressed);
+  Frame();
+  EXPECT_EQ(state(), InputMap::kStateHeld);
+  backend->SetKey(keys::kKeySpace, true);
+  Frame();
+  EXPECT_EQ(state(), InputMap::kStatePressed);  // 18 held, 19 just pressed
+  backend->SetKey(keys::kKeyEnter, false);
+  Frame();
+  EXPECT_EQ(state(), InputMap::kStateHeld);  // 18 released, 19 held
+  backend->SetKey(keys::kKeySpace, false);
+  Frame();
+  EXPECT_EQ(state(), InputMap::kStateReleased);
+}
+
 TEST_F(InputMapTest, MouseMovementNeedsMoreThanThreeCounts) {
   struct Case {
     int32_t dx, dy, wheel;

@@ -59,9 +59,24 @@ class Parser {
       m_out.automation = true;
     } else if (name == "forceref") {
       m_out.forceReference = true;
+    } else if (name == "inputscript") {
+      if (flag->value && !flag->value->empty()) {
+        m_out.inputScript = std::string(*flag->value);
+        m_inputScriptArg = std::string(arg);
+      } else {
+        Warn(arg, "a file name is expected after ':'");
+      }
     }
     // "adapter", "forcehal", "forcepurehwvp", "forcehwvp", "forceswvp",
     // "nostats", "relaunchmce" and unknown flags: nothing to do here.
+  }
+
+  // Called once every flag is read: scripted input is for automation runs only.
+  void Finish() {
+    if (m_out.inputScript && !m_out.automation) {
+      Warn(m_inputScriptArg, "it needs -automation");
+      m_out.inputScript.reset();
+    }
   }
 
  private:
@@ -95,6 +110,7 @@ class Parser {
   }
 
   CommandLineOptions& m_out;
+  std::string m_inputScriptArg;
 };
 
 }  // namespace
@@ -103,6 +119,7 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& args) {
   CommandLineOptions options;
   Parser parser(options);
   for (const std::string& arg : args) parser.Parse(arg);
+  parser.Finish();
   return options;
 }
 

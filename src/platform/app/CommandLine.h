@@ -28,6 +28,9 @@ struct CommandLineOptions {
   bool noErrorMessageBoxes = false;     // -noerrormsgboxes: message boxes go to standard error
   bool automation = false;              // -automation: also no message boxes; console lines echoed
   bool forceReference = false;          // -forceref: the software rasteriser
+  // -inputscript:file (with -automation only): the input comes from this
+  // script of timed events instead of the devices.
+  std::optional<std::string> inputScript;
   // One line per flag whose value could not be used; the flag is then ignored.
   std::vector<std::string> warnings;
 };

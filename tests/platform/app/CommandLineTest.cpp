@@ -39,6 +39,27 @@ TEST(CommandLineTest, SwitchesWithoutValues) {
   }
 }
 
+// Scripted input is for automation runs; the file name keeps its case.
+TEST(CommandLineTest, InputScriptNeedsAutomation) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string> script;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {{"-InputScript:Tests/Walk.txt", "-automation"}, "Tests/Walk.txt", {}},
+      {{"-automation", "-inputscript:a:b"}, "a:b", {}},
+      {{"-inputscript:walk.txt"}, {}, {"command line: \"-inputscript:walk.txt\" ignored: it needs -automation"}},
+      {{"-automation", "-inputscript:"}, {}, {"command line: \"-inputscript:\" ignored: a file name is expected after ':'"}},
+      {{"-automation", "-inputscript"}, {}, {"command line: \"-inputscript\" ignored: a file name is expected after ':'"}},
+  };
+  for (const Case& c : cases) {
+    CommandLineOptions o = ParseCommandLine(c.args);
+    EXPECT_EQ(o.inputScript, c.script) << c.args[0];
+    EXPECT_EQ(o.warnings, c.warnings) << c.args[0];
+  }
+}
+
 TEST(CommandLineTest, ValueDefaultsAndTheLaterModeFlagWins) {
   struct Case {
     std::vector<std::string> args;
