@@ -23,32 +23,32 @@ constexpr int32_t kJoyCodeEnd = 64;
 constexpr int32_t kJoyNamedEnd = 52;  // the name table covers the axes and the first hat
 constexpr uint32_t kLastHatAngle = 35999;  // anything above is a centred hat
 
-constexpr Binding Key(int32_t code) { return {InputMap::kKeyboard, code}; }
-constexpr Binding Mouse(int32_t code) { return {InputMap::kMouse, code}; }
-constexpr Binding Pad0(int32_t code) { return {InputMap::kPad0, code}; }
+constexpr Binding Key(int32_t code) { return {INPUT_KEYBOARD, code}; }
+constexpr Binding Mouse(int32_t code) { return {INPUT_MOUSE, code}; }
+constexpr Binding Pad0(int32_t code) { return {INPUT_PAD_0, code}; }
 
 // Slots 9 to 23, the same in both keyboard layouts.
 constexpr Binding kSharedSlots[] = {
     Mouse(4), Mouse(5), Mouse(6), Mouse(7), Mouse(0), Mouse(1), Mouse(8), Mouse(9),
-    Key(keys::kKey1), Key(keys::kKeyEnter), Key(keys::kKeySpace), Key(keys::kKeyEscape),
-    Key(keys::kKeyI), Key(keys::kKeyO), Key(keys::kKeyP),
+    Key(keys::KEY_1), Key(keys::KEY_ENTER), Key(keys::KEY_SPACE), Key(keys::KEY_ESCAPE),
+    Key(keys::KEY_I), Key(keys::KEY_O), Key(keys::KEY_P),
 };
 
 constexpr Binding kLayoutA[] = {
-    Key(keys::kKeyW), Key(keys::kKeyS), Key(keys::kKeyA), Key(keys::kKeyD), Key(keys::kKeyJ),
-    Key(keys::kKeyK), Key(keys::kKeyL), Key(keys::kKeyEscape), Key(keys::kKeyI),
+    Key(keys::KEY_W), Key(keys::KEY_S), Key(keys::KEY_A), Key(keys::KEY_D), Key(keys::KEY_J),
+    Key(keys::KEY_K), Key(keys::KEY_L), Key(keys::KEY_ESCAPE), Key(keys::KEY_I),
 };
 
 constexpr Binding kLayoutB[] = {
-    Key(keys::kKeyI), Key(keys::kKeyK), Key(keys::kKeyJ), Key(keys::kKeyL), Key(keys::kKeyA),
-    Key(keys::kKeyS), Key(keys::kKeyD), Key(keys::kKeyEscape), Key(keys::kKeyW),
+    Key(keys::KEY_I), Key(keys::KEY_K), Key(keys::KEY_J), Key(keys::KEY_L), Key(keys::KEY_A),
+    Key(keys::KEY_S), Key(keys::KEY_D), Key(keys::KEY_ESCAPE), Key(keys::KEY_W),
 };
 
 constexpr Binding kPadLayout[] = {
     Pad0(16), Pad0(17), Pad0(18), Pad0(19), Pad0(8), Pad0(10), Pad0(9), Pad0(4), Pad0(13),
     Mouse(4), Mouse(5), Mouse(6), Mouse(7), Mouse(0), Mouse(1), Pad0(20), Pad0(21),
-    Key(keys::kKey1), Key(keys::kKeyEnter), Key(keys::kKeySpace), Key(keys::kKeyEscape),
-    Key(keys::kKeyI), Key(keys::kKeyO), Key(keys::kKeyP),
+    Key(keys::KEY_1), Key(keys::KEY_ENTER), Key(keys::KEY_SPACE), Key(keys::KEY_ESCAPE),
+    Key(keys::KEY_I), Key(keys::KEY_O), Key(keys::KEY_P),
 };
 static_assert(std::size(kLayoutA) + std::size(kSharedSlots) == InputMap::kActionCount);
 static_assert(std::size(kPadLayout) == InputMap::kActionCount);
@@ -222,26 +222,26 @@ std::optional<bool> InputMap::IsDown(const Binding& b, bool previous) {
   InputManager* manager = GetInputManager();
   if (!manager) return std::nullopt;
   const int32_t code = b.code;
-  if (b.deviceType == kKeyboard) {
+  if (b.deviceType == INPUT_KEYBOARD) {
     const KeyboardDevice& keyboard = manager->Keyboard();
     if (!keyboard.IsAcquired() || !InRange(code, 0, 256)) return std::nullopt;
     return Down((previous ? keyboard.Previous() : keyboard.Current()).keys[code]);
   }
-  if (b.deviceType == kMouse) {
+  if (b.deviceType == INPUT_MOUSE) {
     const MouseDevice& mouse = manager->Mouse();
     if (!mouse.IsAcquired() || !InRange(code, 0, kMouseCodeEnd)) return std::nullopt;
     const MouseState& s = previous ? mouse.Previous() : mouse.Current();
     return code < kMouseMoveFirst ? Down(s.buttons[code]) : MouseMoved(s, code - kMouseMoveFirst);
   }
-  if (InRange(b.deviceType, kPad0, kJoystick0)) {
-    const XInputDevice* pad = SelectPad(static_cast<uint32_t>(b.deviceType - kPad0));
+  if (InRange(b.deviceType, INPUT_PAD_0, INPUT_JOYSTICK_0)) {
+    const XInputDevice* pad = SelectPad(static_cast<uint32_t>(b.deviceType - INPUT_PAD_0));
     if (!pad || !InRange(code, 0, kPadCodeEnd)) return std::nullopt;
     const PadState& s = previous ? pad->Previous() : pad->Current();
     if (code < kPadAnalogFirst) return (s.buttons & platform::input::kPadButtonMasks[code]) != 0;
     return PadAnalogDown(s, code - kPadAnalogFirst);
   }
-  if (InRange(b.deviceType, kJoystick0, kDeviceTypeEnd)) {
-    const JoyDevice* joystick = SelectJoystick(static_cast<uint32_t>(b.deviceType - kJoystick0));
+  if (InRange(b.deviceType, INPUT_JOYSTICK_0, INPUT_DEVICE_END)) {
+    const JoyDevice* joystick = SelectJoystick(static_cast<uint32_t>(b.deviceType - INPUT_JOYSTICK_0));
     if (!joystick || !InRange(code, 0, kJoyCodeEnd)) return std::nullopt;
     const JoystickState& s = previous ? joystick->Previous() : joystick->Current();
     return code < kJoyAxisFirst ? Down(s.buttons[code]) : JoyAxisOrHatDown(s, code);
@@ -256,22 +256,22 @@ bool InputMap::QueryAction(int32_t action, int32_t mode) {
   std::optional<bool> now = IsDown(binding, false);
   if (!before || !now) return false;
   switch (mode) {
-    case kPressed: return !*before && *now;
-    case kHeld: return *before && *now;
-    case kReleased: return *before && !*now;
+    case QUERY_PRESSED: return !*before && *now;
+    case QUERY_HELD: return *before && *now;
+    case QUERY_RELEASED: return *before && !*now;
     default: return !*before && !*now;
   }
 }
 
 int32_t InputMap::ActionState(std::initializer_list<int32_t> actions) {
   constexpr std::pair<int32_t, int32_t> kModes[] = {
-      {kPressed, kStatePressed}, {kHeld, kStateHeld}, {kReleased, kStateReleased}};
+      {QUERY_PRESSED, ACTION_STATE_PRESSED}, {QUERY_HELD, ACTION_STATE_HELD}, {QUERY_RELEASED, ACTION_STATE_RELEASED}};
   for (const auto& [mode, state] : kModes) {
     for (int32_t action : actions) {
       if (QueryAction(action, mode)) return state;
     }
   }
-  return kStateUp;
+  return ACTION_STATE_UP;
 }
 
 // ---- analog values
@@ -280,25 +280,25 @@ std::optional<float> InputMap::Value(const Binding& b) {
   InputManager* manager = GetInputManager();
   if (!manager) return std::nullopt;
   const int32_t code = b.code;
-  if (b.deviceType == kKeyboard || (b.deviceType == kMouse && code < kMouseMoveFirst) ||
-      (InRange(b.deviceType, kPad0, kJoystick0) && code < kPadAnalogFirst) ||
-      (b.deviceType == kJoystick0 && code < kJoyAxisFirst)) {
+  if (b.deviceType == INPUT_KEYBOARD || (b.deviceType == INPUT_MOUSE && code < kMouseMoveFirst) ||
+      (InRange(b.deviceType, INPUT_PAD_0, INPUT_JOYSTICK_0) && code < kPadAnalogFirst) ||
+      (b.deviceType == INPUT_JOYSTICK_0 && code < kJoyAxisFirst)) {
     std::optional<bool> down = IsDown(b, false);
     if (!down) return std::nullopt;
     return *down ? 1.0f : 0.0f;
   }
-  if (b.deviceType == kMouse) {
+  if (b.deviceType == INPUT_MOUSE) {
     const MouseDevice& mouse = manager->Mouse();
     if (!mouse.IsAcquired() || !InRange(code, 0, kMouseCodeEnd)) return std::nullopt;
     return MouseMoveValue(mouse.Current(), code - kMouseMoveFirst);
   }
-  if (InRange(b.deviceType, kPad0, kJoystick0)) {
-    const XInputDevice* pad = SelectPad(static_cast<uint32_t>(b.deviceType - kPad0));
+  if (InRange(b.deviceType, INPUT_PAD_0, INPUT_JOYSTICK_0)) {
+    const XInputDevice* pad = SelectPad(static_cast<uint32_t>(b.deviceType - INPUT_PAD_0));
     if (!pad || !InRange(code, 0, kPadCodeEnd)) return std::nullopt;
     return PadAnalogValue(pad->Current(), code - kPadAnalogFirst);
   }
   // Of the joysticks only the first gives values.
-  if (b.deviceType == kJoystick0) {
+  if (b.deviceType == INPUT_JOYSTICK_0) {
     const JoyDevice* joystick = SelectJoystick(0);
     if (!joystick || !InRange(code, 0, kJoyCodeEnd)) return std::nullopt;
     return JoyAxisOrHatValue(joystick->Current(), code);
@@ -332,14 +332,14 @@ std::optional<InputMap::Binding> InputMap::FirstPressed() {
   }
   for (uint32_t pad = 0; pad < InputManager::kMaxPads; ++pad) {
     if (!SelectPad(pad)) continue;
-    Binding b{kPad0 + static_cast<int32_t>(pad), 0};
+    Binding b{INPUT_PAD_0 + static_cast<int32_t>(pad), 0};
     for (b.code = 0; b.code < kPadCodeEnd; ++b.code) {
       if (Pressed(b)) return b;
     }
   }
   for (uint32_t joystick = 0; joystick < InputManager::kMaxJoysticks; ++joystick) {
     if (!SelectJoystick(joystick)) continue;
-    Binding b{kJoystick0 + static_cast<int32_t>(joystick), 0};
+    Binding b{INPUT_JOYSTICK_0 + static_cast<int32_t>(joystick), 0};
     for (b.code = 0; b.code < kJoyCodeEnd; ++b.code) {
       if (Pressed(b)) return b;
     }
@@ -351,8 +351,8 @@ bool InputMap::CaptureBinding(int32_t action) {
   if (!ValidAction(action)) return false;
   std::optional<Binding> found = FirstPressed();
   if (!found) return false;
-  bool cancels = found->deviceType == kKeyboard &&
-                 (found->code == keys::kKeyEscape || found->code == keys::kKeyEnter || found->code == keys::kKeySpace);
+  bool cancels = found->deviceType == INPUT_KEYBOARD &&
+                 (found->code == keys::KEY_ESCAPE || found->code == keys::KEY_ENTER || found->code == keys::KEY_SPACE);
   if (!cancels) SetBinding(action, *found);
   return true;
 }
@@ -361,13 +361,13 @@ bool InputMap::CaptureBinding(int32_t action) {
 
 std::string InputMap::InputName(const Binding& b) {
   const int32_t code = b.code;
-  if (b.deviceType == kKeyboard) return std::string(KeyName(code));
-  if (b.deviceType == kMouse) return std::string(MouseInputName(code));
-  if (InRange(b.deviceType, kPad0, kJoystick0)) {
+  if (b.deviceType == INPUT_KEYBOARD) return std::string(KeyName(code));
+  if (b.deviceType == INPUT_MOUSE) return std::string(MouseInputName(code));
+  if (InRange(b.deviceType, INPUT_PAD_0, INPUT_JOYSTICK_0)) {
     if (InRange(code, kPadAnalogFirst, kPadCodeEnd)) return std::string(PadAnalogName(code));
     return "BUTTON " + std::to_string(code);
   }
-  if (InRange(b.deviceType, kJoystick0, kDeviceTypeEnd)) {
+  if (InRange(b.deviceType, INPUT_JOYSTICK_0, INPUT_DEVICE_END)) {
     if (InRange(code, 0, kJoyAxisFirst)) return "BUTTON " + std::to_string(code);
     if (InRange(code, kJoyAxisFirst, kJoyNamedEnd)) return std::string(JoystickAxisName(code));
     if (InRange(code, kJoyNamedEnd, kJoyCodeEnd)) {

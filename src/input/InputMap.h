@@ -24,6 +24,51 @@ class InputMapArgList : public ArgList {
   InputManager* inputManager = nullptr;
 };
 
+// Action slots, as the bindings ask for them; 18 and 19 are the confirm keys.
+enum InputAction : int32_t {
+  ACTION_UP = 0,
+  ACTION_DOWN = 1,
+  ACTION_LEFT = 2,
+  ACTION_RIGHT = 3,
+  ACTION_LOW_BEAT = 4,
+  ACTION_MID_BEAT = 5,
+  ACTION_HIGH_BEAT = 6,
+  ACTION_PAUSE = 7,
+  ACTION_USE_SPELL = 8,
+  ACTION_CURSOR_UP = 9,
+  ACTION_CURSOR_DOWN = 10,
+  ACTION_CURSOR_LEFT = 11,
+  ACTION_CURSOR_RIGHT = 12,
+  ACTION_LEFT_CLICK = 13,
+  ACTION_RIGHT_CLICK = 14,
+  ACTION_CURSOR_FORWARD = 15,
+  ACTION_CURSOR_BACK = 16,
+  ACTION_CAMERA_TOGGLE = 17,
+  ACTION_CONFIRM_1 = 18,
+  ACTION_CONFIRM_2 = 19,
+  ACTION_PAUSE_2 = 20,
+};
+
+// Device types of a binding: pads 0..3 are 2..5, joysticks 0..7 are 6..13.
+enum InputDeviceType : int32_t {
+  INPUT_KEYBOARD = 0,
+  INPUT_MOUSE = 1,
+  INPUT_PAD_0 = 2,
+  INPUT_JOYSTICK_0 = 6,
+  INPUT_DEVICE_END = 14,
+};
+
+// What QueryAction asks; any other mode asks for up at both polls.
+enum InputQueryMode : int32_t { QUERY_PRESSED = 0, QUERY_HELD = 1, QUERY_RELEASED = 2 };
+
+// The action state codes scripts get.
+enum ActionStateCode : int32_t {
+  ACTION_STATE_UP = 0,
+  ACTION_STATE_PRESSED = 1,
+  ACTION_STATE_HELD = 2,
+  ACTION_STATE_RELEASED = 3,
+};
+
 // The action map (component type 6): binds each of 24 action slots to one
 // input, a device type and a code on that device, and turns the input
 // manager's last two polls into pressed, held and released, and into analog
@@ -38,16 +83,6 @@ class InputMapArgList : public ArgList {
 class InputMap : public Component {
  public:
   static constexpr int32_t kActionCount = 24;
-  // Actions the bindings ask for by slot.
-  enum Action : int32_t {
-    kUp = 0, kDown, kLeft, kRight, kLowBeat, kMidBeat, kHighBeat, kPause, kUseSpell,
-    kCursorUp, kCursorDown, kCursorLeft, kCursorRight, kLeftClick, kRightClick,
-    kCursorForward, kCursorBack, kCameraToggle,
-    kConfirm1 = 18, kConfirm2 = 19, kPause2 = 20,
-  };
-  enum DeviceType : int32_t { kKeyboard = 0, kMouse = 1, kPad0 = 2, kJoystick0 = 6, kDeviceTypeEnd = 14 };
-  enum QueryMode : int32_t { kPressed = 0, kHeld = 1, kReleased = 2 };
-
   // Thresholds: joystick axis (of -1000..1000), thumb stick, trigger, mouse
   // counts per poll; and the analog dead zone.
   static constexpr int32_t kJoystickAxisThreshold = 250;
@@ -74,8 +109,6 @@ class InputMap : public Component {
   // any other mode: up at both polls. False for an action outside 0..23 and
   // for an input whose device can't be used.
   bool QueryAction(int32_t action, int32_t mode);
-  // Action state codes, as the script bindings report them.
-  enum ActionStateCode : int32_t { kStateUp = 0, kStatePressed = 1, kStateHeld = 2, kStateReleased = 3 };
   // 1 when one of the actions was just pressed, else 2 when one is held,
   // else 3 when one was just released, else 0 (asked in that order, each
   // mode over the actions in the order given).

@@ -53,7 +53,7 @@ TEST_F(InputManagerTest, ShutdownReleasesTheDevicesAndLeavesTheRegistry) {
 TEST_F(InputManagerTest, WithoutInputInitFailsAndTheManagerStaysInactive) {
   auto owned = std::make_unique<ScriptedInputBackend>();
   owned->SetOpenFails(true);
-  owned->SetKey(platform::input::kKeyW, true);
+  owned->SetKey(platform::input::KEY_W, true);
   manager = InputManager::GetInstance();
   manager->SetBackend(std::move(owned));
   EXPECT_EQ(manager->Init(), 1);
@@ -97,7 +97,9 @@ TEST_F(InputManagerTest, JoystickSlots) {
       for (bool fails : c.acquireFails) b.AttachJoystick(fails);
     });
     EXPECT_EQ(manager->JoystickCount(), c.slotsUsed) << c.name;
-    for (size_t i = 0; i < c.acquired.size(); ++i) EXPECT_EQ(manager->Joystick(i)->IsAcquired(), c.acquired[i]) << c.name;
+    for (size_t i = 0; i < c.acquired.size(); ++i) {
+      EXPECT_EQ(manager->Joystick(i)->IsAcquired(), c.acquired[i]) << c.name;
+    }
     if (c.acquireFails.size() > 8) {
       EXPECT_FALSE(backend->IsJoystickAcquired(8)) << c.name;
     }
@@ -110,7 +112,7 @@ TEST_F(InputManagerTest, JoystickSlots) {
 TEST_F(InputManagerTest, PadsPluggedInLaterAreNotSeen) {
   Start();
   backend->SetPadConnected(1, true);
-  backend->Pad(1)->buttons = platform::input::kPadA;
+  backend->Pad(1)->buttons = platform::input::PAD_A;
   Frame();
   EXPECT_FALSE(manager->Pad(1)->IsAcquired());
   EXPECT_EQ(manager->Pad(1)->Current().buttons, 0);
@@ -118,7 +120,7 @@ TEST_F(InputManagerTest, PadsPluggedInLaterAreNotSeen) {
 
 TEST_F(InputManagerTest, AKeyboardWhoseReadFailsIsLostForGood) {
   Start();
-  backend->SetKey(platform::input::kKeyW, true);
+  backend->SetKey(platform::input::KEY_W, true);
   Frame();
   EXPECT_TRUE(manager->Keyboard().IsAcquired());
   backend->SetKeyboardFails(false, true);
@@ -200,11 +202,11 @@ TEST_F(InputManagerTest, InactiveNothingChangesAndTheMotorsStop) {
   manager->SetActive(false);
   EXPECT_EQ(Motors(), (PadVibration{0, 0}));
   size_t sends = backend->VibrationSends(0);
-  backend->SetKey(platform::input::kKeyW, true);
+  backend->SetKey(platform::input::KEY_W, true);
   Frame(0.2f);
   EXPECT_FLOAT_EQ(manager->LightLevel(), 0.85f);
   EXPECT_EQ(backend->VibrationSends(0), sends);
-  EXPECT_EQ(manager->Keyboard().Current().keys[platform::input::kKeyW], 0);
+  EXPECT_EQ(manager->Keyboard().Current().keys[platform::input::KEY_W], 0);
   manager->SetActive(true);
   Frame(0.0f);
   EXPECT_EQ(Motors(), (PadVibration{32767, 55704}));

@@ -37,11 +37,11 @@ TEST_F(InputMapTest, LayoutsBindEverySlot) {
     Binding layoutA, layoutB, pad;
   };
   const Row rows[] = {
-      {0, {0, keys::kKeyW}, {0, keys::kKeyI}, {2, 16}},     {1, {0, keys::kKeyS}, {0, keys::kKeyK}, {2, 17}},
-      {2, {0, keys::kKeyA}, {0, keys::kKeyJ}, {2, 18}},     {3, {0, keys::kKeyD}, {0, keys::kKeyL}, {2, 19}},
-      {4, {0, keys::kKeyJ}, {0, keys::kKeyA}, {2, 8}},      {5, {0, keys::kKeyK}, {0, keys::kKeyS}, {2, 10}},
-      {6, {0, keys::kKeyL}, {0, keys::kKeyD}, {2, 9}},      {7, {0, 1}, {0, 1}, {2, 4}},
-      {8, {0, keys::kKeyI}, {0, keys::kKeyW}, {2, 13}},     {9, {1, 4}, {1, 4}, {1, 4}},
+      {0, {0, keys::KEY_W}, {0, keys::KEY_I}, {2, 16}},     {1, {0, keys::KEY_S}, {0, keys::KEY_K}, {2, 17}},
+      {2, {0, keys::KEY_A}, {0, keys::KEY_J}, {2, 18}},     {3, {0, keys::KEY_D}, {0, keys::KEY_L}, {2, 19}},
+      {4, {0, keys::KEY_J}, {0, keys::KEY_A}, {2, 8}},      {5, {0, keys::KEY_K}, {0, keys::KEY_S}, {2, 10}},
+      {6, {0, keys::KEY_L}, {0, keys::KEY_D}, {2, 9}},      {7, {0, 1}, {0, 1}, {2, 4}},
+      {8, {0, keys::KEY_I}, {0, keys::KEY_W}, {2, 13}},     {9, {1, 4}, {1, 4}, {1, 4}},
       {12, {1, 7}, {1, 7}, {1, 7}},                         {13, {1, 0}, {1, 0}, {1, 0}},
       {14, {1, 1}, {1, 1}, {1, 1}},                         {15, {1, 8}, {1, 8}, {2, 20}},
       {16, {1, 9}, {1, 9}, {2, 21}},                        {17, {0, 2}, {0, 2}, {0, 2}},
@@ -62,40 +62,40 @@ TEST_F(InputMapTest, LayoutsBindEverySlot) {
 // ---- digital tests
 
 TEST_F(InputMapTest, AKeyIsPressedThenHeldThenReleased) {
-  backend->SetKey(keys::kKeyW, true);
+  backend->SetKey(keys::KEY_W, true);
   Frame();
-  EXPECT_TRUE(Query(InputMap::kUp, InputMap::kPressed));
-  EXPECT_FALSE(Query(InputMap::kUp, InputMap::kHeld));
+  EXPECT_TRUE(Query(inputSystem::ACTION_UP, inputSystem::QUERY_PRESSED));
+  EXPECT_FALSE(Query(inputSystem::ACTION_UP, inputSystem::QUERY_HELD));
   Frame();
-  EXPECT_TRUE(Query(InputMap::kUp, InputMap::kHeld));
-  EXPECT_FALSE(Query(InputMap::kUp, InputMap::kPressed));
-  backend->SetKey(keys::kKeyW, false);
+  EXPECT_TRUE(Query(inputSystem::ACTION_UP, inputSystem::QUERY_HELD));
+  EXPECT_FALSE(Query(inputSystem::ACTION_UP, inputSystem::QUERY_PRESSED));
+  backend->SetKey(keys::KEY_W, false);
   Frame();
-  EXPECT_TRUE(Query(InputMap::kUp, InputMap::kReleased));
+  EXPECT_TRUE(Query(inputSystem::ACTION_UP, inputSystem::QUERY_RELEASED));
   Frame();
-  EXPECT_TRUE(Query(InputMap::kUp, 7));  // up at both polls
-  EXPECT_FALSE(Query(InputMap::kUp, InputMap::kReleased));
+  EXPECT_TRUE(Query(inputSystem::ACTION_UP, 7));  // up at both polls
+  EXPECT_FALSE(Query(inputSystem::ACTION_UP, inputSystem::QUERY_RELEASED));
 }
 
 // A pressed action outranks a held one, whatever the order of the slots.
 TEST_F(InputMapTest, ActionStates) {
-  const int32_t confirm[] = {InputMap::kConfirm1, InputMap::kConfirm2};
+  const int32_t confirm[] = {inputSystem::ACTION_CONFIRM_1, inputSystem::ACTION_CONFIRM_2};
   auto state = [&] { return map->ActionState({confirm[0], confirm[1]}); };
-  EXPECT_EQ(state(), InputMap::kStateUp);
-  backend->SetKey(keys::kKeyEnter, true);
+  EXPECT_EQ(state(), inputSystem::ACTION_STATE_UP);
+  backend->SetKey(keys::KEY_ENTER, true);
   Frame();
-  EXPECT_EQ(state(), InputMap::kStatePressed);
+  EXPECT_EQ(state(), inputSystem::ACTION_STATE_PRESSED);
   Frame();
-  EXPECT_EQ(state(), InputMap::kStateHeld);
-  backend->SetKey(keys::kKeySpace, true);
+  EXPECT_EQ(state(), inputSystem::ACTION_STATE_HELD);
+  backend->SetKey(keys::KEY_SPACE, true);
   Frame();
-  EXPECT_EQ(state(), InputMap::kStatePressed);  // 18 held, 19 just pressed
-  backend->SetKey(keys::kKeyEnter, false);
+  EXPECT_EQ(state(), inputSystem::ACTION_STATE_PRESSED);  // 18 held, 19 just pressed
+  backend->SetKey(keys::KEY_ENTER, false);
   Frame();
-  EXPECT_EQ(state(), InputMap::kStateHeld);  // 18 released, 19 held
-  backend->SetKey(keys::kKeySpace, false);
+  EXPECT_EQ(state(), inputSystem::ACTION_STATE_HELD);  // 18 released, 19 held
+  backend->SetKey(keys::KEY_SPACE, false);
   Frame();
-  EXPECT_EQ(state(), InputMap::kStateReleased);
+  EXPECT_EQ(state(), inputSystem::ACTION_STATE_RELEASED);
 }
 
 TEST_F(InputMapTest, MouseMovementNeedsMoreThanThreeCounts) {
@@ -106,33 +106,33 @@ TEST_F(InputMapTest, MouseMovementNeedsMoreThanThreeCounts) {
     float value;
   };
   const Case cases[] = {
-      {0, -3, 0, InputMap::kCursorUp, false, 0.15f},
-      {0, -4, 0, InputMap::kCursorUp, true, 0.2f},
-      {0, 4, 0, InputMap::kCursorDown, true, 0.2f},
-      {-5, 0, 0, InputMap::kCursorLeft, true, 0.25f},
-      {10, 0, 0, InputMap::kCursorRight, true, 0.5f},
-      {0, 0, 120, InputMap::kCursorForward, true, 1.0f},  // 6 before the cap
-      {0, 0, -120, InputMap::kCursorBack, true, 1.0f},
-      {0, 4, 0, InputMap::kCursorUp, false, 0.0f},  // the other way
+      {0, -3, 0, inputSystem::ACTION_CURSOR_UP, false, 0.15f},
+      {0, -4, 0, inputSystem::ACTION_CURSOR_UP, true, 0.2f},
+      {0, 4, 0, inputSystem::ACTION_CURSOR_DOWN, true, 0.2f},
+      {-5, 0, 0, inputSystem::ACTION_CURSOR_LEFT, true, 0.25f},
+      {10, 0, 0, inputSystem::ACTION_CURSOR_RIGHT, true, 0.5f},
+      {0, 0, 120, inputSystem::ACTION_CURSOR_FORWARD, true, 1.0f},  // 6 before the cap
+      {0, 0, -120, inputSystem::ACTION_CURSOR_BACK, true, 1.0f},
+      {0, 4, 0, inputSystem::ACTION_CURSOR_UP, false, 0.0f},  // the other way
   };
   for (const Case& c : cases) {
     backend->MoveMouse(c.dx, c.dy, c.wheel);
     Frame();
-    EXPECT_EQ(Query(c.action, InputMap::kPressed), c.pressed) << c.dx << "," << c.dy << "," << c.wheel;
+    EXPECT_EQ(Query(c.action, inputSystem::QUERY_PRESSED), c.pressed) << c.dx << "," << c.dy << "," << c.wheel;
     EXPECT_FLOAT_EQ(Value(c.action), c.value) << c.dx << "," << c.dy << "," << c.wheel;
     Frame();  // still again
   }
   backend->MoveMouse(0, 0, 120);
   Frame();
-  EXPECT_FLOAT_EQ(Value(InputMap::kCursorForward, true), 6.0f);
+  EXPECT_FLOAT_EQ(Value(inputSystem::ACTION_CURSOR_FORWARD, true), 6.0f);
 }
 
 TEST_F(InputMapTest, MouseButtons) {
   backend->SetMouseButton(1, true);
   Frame();
-  EXPECT_TRUE(Query(InputMap::kRightClick, InputMap::kPressed));
-  EXPECT_FALSE(Query(InputMap::kLeftClick, InputMap::kPressed));
-  EXPECT_EQ(Value(InputMap::kRightClick), 1.0f);
+  EXPECT_TRUE(Query(inputSystem::ACTION_RIGHT_CLICK, inputSystem::QUERY_PRESSED));
+  EXPECT_FALSE(Query(inputSystem::ACTION_LEFT_CLICK, inputSystem::QUERY_PRESSED));
+  EXPECT_EQ(Value(inputSystem::ACTION_RIGHT_CLICK), 1.0f);
 }
 
 TEST_F(InputMapTest, PadSticksTriggersAndButtons) {
@@ -145,12 +145,12 @@ TEST_F(InputMapTest, PadSticksTriggersAndButtons) {
     float value;
   };
   const Case cases[] = {
-      {"full up", 0, 32767, InputMap::kUp, true, 1.0f},
-      {"8000 is below the threshold and the dead zone", 0, 8000, InputMap::kUp, false, 0.0f},
-      {"the cross value keeps a small deflection", 29490, 3277, InputMap::kUp, false, 3277 / 32767.0f},
-      {"full down", 0, -32768, InputMap::kDown, true, 1.0f},
-      {"left", -20000, 0, InputMap::kLeft, true, 20000 / 32767.0f},
-      {"right", 9000, 0, InputMap::kRight, true, 9000 / 32767.0f},
+      {"full up", 0, 32767, inputSystem::ACTION_UP, true, 1.0f},
+      {"8000 is below the threshold and the dead zone", 0, 8000, inputSystem::ACTION_UP, false, 0.0f},
+      {"the cross value keeps a small deflection", 29490, 3277, inputSystem::ACTION_UP, false, 3277 / 32767.0f},
+      {"full down", 0, -32768, inputSystem::ACTION_DOWN, true, 1.0f},
+      {"left", -20000, 0, inputSystem::ACTION_LEFT, true, 20000 / 32767.0f},
+      {"right", 9000, 0, inputSystem::ACTION_RIGHT, true, 9000 / 32767.0f},
   };
   for (const Case& c : cases) {
     Pad() = {};
@@ -158,26 +158,26 @@ TEST_F(InputMapTest, PadSticksTriggersAndButtons) {
     Pad().leftX = c.lx;
     Pad().leftY = c.ly;
     Frame();
-    EXPECT_EQ(Query(c.action, InputMap::kPressed), c.pressed) << c.name;
+    EXPECT_EQ(Query(c.action, inputSystem::QUERY_PRESSED), c.pressed) << c.name;
     EXPECT_NEAR(Value(c.action), c.value, 1e-6f) << c.name;
   }
 }
 
 TEST_F(InputMapTest, PadButtonsAndTriggers) {
   map->SetPadDefaults();
-  map->SetBinding(InputMap::kLowBeat, {InputMap::kPad0, 14});  // left trigger
-  Pad().buttons = platform::input::kPadA | platform::input::kPadStart;
+  map->SetBinding(inputSystem::ACTION_LOW_BEAT, {inputSystem::INPUT_PAD_0, 14});  // left trigger
+  Pad().buttons = platform::input::PAD_A | platform::input::PAD_START;
   Pad().leftTrigger = 64;
   Frame();
-  EXPECT_TRUE(Query(InputMap::kMidBeat, InputMap::kPressed));
-  EXPECT_TRUE(Query(InputMap::kPause, InputMap::kPressed));
-  EXPECT_FALSE(Query(InputMap::kUseSpell, InputMap::kPressed));
-  EXPECT_TRUE(Query(InputMap::kLowBeat, InputMap::kPressed));
-  EXPECT_FLOAT_EQ(Value(InputMap::kLowBeat), 64 / 255.0f);
+  EXPECT_TRUE(Query(inputSystem::ACTION_MID_BEAT, inputSystem::QUERY_PRESSED));
+  EXPECT_TRUE(Query(inputSystem::ACTION_PAUSE, inputSystem::QUERY_PRESSED));
+  EXPECT_FALSE(Query(inputSystem::ACTION_USE_SPELL, inputSystem::QUERY_PRESSED));
+  EXPECT_TRUE(Query(inputSystem::ACTION_LOW_BEAT, inputSystem::QUERY_PRESSED));
+  EXPECT_FLOAT_EQ(Value(inputSystem::ACTION_LOW_BEAT), 64 / 255.0f);
   Pad().leftTrigger = 63;
   Frame();
-  EXPECT_TRUE(Query(InputMap::kLowBeat, InputMap::kReleased));
-  EXPECT_FLOAT_EQ(Value(InputMap::kLowBeat), 0.0f);  // below the dead zone, and no cross value
+  EXPECT_TRUE(Query(inputSystem::ACTION_LOW_BEAT, inputSystem::QUERY_RELEASED));
+  EXPECT_FLOAT_EQ(Value(inputSystem::ACTION_LOW_BEAT), 0.0f);  // below the dead zone, and no cross value
 }
 
 // Up-right counts for both neighbours; a centred hat (above 35999) for none.
@@ -196,7 +196,9 @@ TEST_F(InputMapTest, JoystickHats) {
       {36000, false, false, false, false, 0.0f, 0.0f},
       {platform::input::kHatCentred, false, false, false, false, 0.0f, 0.0f},
   };
-  for (int32_t direction = 0; direction < 4; ++direction) map->SetBinding(direction, {InputMap::kJoystick0, 48 + direction});
+  for (int32_t direction = 0; direction < 4; ++direction) {
+    map->SetBinding(direction, {inputSystem::INPUT_JOYSTICK_0, 48 + direction});
+  }
   for (const Case& c : cases) {
     Joystick(0).hats[0] = platform::input::kHatCentred;
     Frame();
@@ -204,7 +206,8 @@ TEST_F(InputMapTest, JoystickHats) {
     Frame();
     bool expected[4] = {c.up, c.right, c.down, c.left};
     for (int32_t direction = 0; direction < 4; ++direction) {
-      EXPECT_EQ(Query(direction, InputMap::kPressed), expected[direction]) << c.angle << " direction " << direction;
+      EXPECT_EQ(Query(direction, inputSystem::QUERY_PRESSED), expected[direction])
+          << c.angle << " direction " << direction;
     }
     EXPECT_NEAR(Value(0), c.upValue, 1e-6f) << c.angle;
     EXPECT_NEAR(Value(1), c.rightValue, 1e-6f) << c.angle;
@@ -213,44 +216,44 @@ TEST_F(InputMapTest, JoystickHats) {
 
 // Only the first joystick gives analog values.
 TEST_F(InputMapTest, JoystickAxes) {
-  map->SetBinding(0, {InputMap::kJoystick0, 33});      // joystick 0, x positive
-  map->SetBinding(1, {InputMap::kJoystick0 + 1, 33});  // joystick 1, x positive
-  map->SetBinding(2, {InputMap::kJoystick0, 34});      // joystick 0, y negative
+  map->SetBinding(0, {inputSystem::INPUT_JOYSTICK_0, 33});      // joystick 0, x positive
+  map->SetBinding(1, {inputSystem::INPUT_JOYSTICK_0 + 1, 33});  // joystick 1, x positive
+  map->SetBinding(2, {inputSystem::INPUT_JOYSTICK_0, 34});      // joystick 0, y negative
   Joystick(0).axes[0] = 600;
   Joystick(1).axes[0] = 600;
   Joystick(0).axes[1] = -250;
   Frame();
-  EXPECT_TRUE(Query(0, InputMap::kPressed));
+  EXPECT_TRUE(Query(0, inputSystem::QUERY_PRESSED));
   EXPECT_FLOAT_EQ(Value(0), 0.6f);
-  EXPECT_TRUE(Query(1, InputMap::kPressed));
+  EXPECT_TRUE(Query(1, inputSystem::QUERY_PRESSED));
   EXPECT_EQ(Value(1), 0.0f);
-  EXPECT_FALSE(Query(2, InputMap::kPressed));  // not beyond 250
+  EXPECT_FALSE(Query(2, inputSystem::QUERY_PRESSED));  // not beyond 250
   EXPECT_FLOAT_EQ(Value(2), 0.25f);
 }
 
 TEST_F(InputMapTest, UnusableDevicesAreFalseAndZero) {
-  map->SetBinding(0, {InputMap::kPad0 + 1, 10});       // pad 1: not connected
-  map->SetBinding(1, {InputMap::kJoystick0 + 2, 0});   // joystick 2: not attached
-  map->SetBinding(2, {InputMap::kJoystick0 + 9, 0});   // beyond the joysticks
+  map->SetBinding(0, {inputSystem::INPUT_PAD_0 + 1, 10});       // pad 1: not connected
+  map->SetBinding(1, {inputSystem::INPUT_JOYSTICK_0 + 2, 0});   // joystick 2: not attached
+  map->SetBinding(2, {inputSystem::INPUT_JOYSTICK_0 + 9, 0});   // beyond the joysticks
   map->SetBinding(3, {-1, 0});
-  map->SetBinding(4, {InputMap::kKeyboard, 300});
+  map->SetBinding(4, {inputSystem::INPUT_KEYBOARD, 300});
   for (int32_t action = 0; action < 5; ++action) {
     for (int32_t mode = 0; mode < 4; ++mode) EXPECT_FALSE(Query(action, mode)) << action << " mode " << mode;
     EXPECT_EQ(Value(action), 0.0f) << action;
   }
   for (int32_t action : {-1, 24, INT_MAX, INT_MIN}) {
-    EXPECT_FALSE(Query(action, InputMap::kPressed));
+    EXPECT_FALSE(Query(action, inputSystem::QUERY_PRESSED));
     EXPECT_EQ(Value(action), 0.0f);
   }
 }
 
 TEST_F(InputMapTest, WithoutItsManagerTheMapReadsNothing) {
-  backend->SetKey(keys::kKeyW, true);
+  backend->SetKey(keys::KEY_W, true);
   Frame();
   inputSystem::InputManager::DeleteInstance();
   manager = nullptr;
   EXPECT_EQ(map->GetInputManager(), nullptr);
-  EXPECT_FALSE(Query(InputMap::kUp, InputMap::kPressed));
+  EXPECT_FALSE(Query(inputSystem::ACTION_UP, inputSystem::QUERY_PRESSED));
   EXPECT_FALSE(map->CaptureBinding(0));
 }
 
@@ -264,20 +267,20 @@ TEST_F(InputMapTest, CaptureBindsTheFirstPressedInput) {
     Binding bound;
   };
   const Case cases[] = {
-      {"nothing pressed", [](ScriptedInputBackend&) {}, false, {0, keys::kKeyW}},
-      {"space cancels", [](ScriptedInputBackend& b) { b.SetKey(keys::kKeySpace, true); }, true, {0, keys::kKeyW}},
-      {"escape cancels", [](ScriptedInputBackend& b) { b.SetKey(keys::kKeyEscape, true); }, true, {0, keys::kKeyW}},
-      {"enter cancels", [](ScriptedInputBackend& b) { b.SetKey(keys::kKeyEnter, true); }, true, {0, keys::kKeyW}},
-      {"a key", [](ScriptedInputBackend& b) { b.SetKey(keys::kKeyUp, true); }, true, {0, keys::kKeyUp}},
+      {"nothing pressed", [](ScriptedInputBackend&) {}, false, {0, keys::KEY_W}},
+      {"space cancels", [](ScriptedInputBackend& b) { b.SetKey(keys::KEY_SPACE, true); }, true, {0, keys::KEY_W}},
+      {"escape cancels", [](ScriptedInputBackend& b) { b.SetKey(keys::KEY_ESCAPE, true); }, true, {0, keys::KEY_W}},
+      {"enter cancels", [](ScriptedInputBackend& b) { b.SetKey(keys::KEY_ENTER, true); }, true, {0, keys::KEY_W}},
+      {"a key", [](ScriptedInputBackend& b) { b.SetKey(keys::KEY_UP, true); }, true, {0, keys::KEY_UP}},
       {"the keyboard first",
        [](ScriptedInputBackend& b) {
          b.SetMouseButton(2, true);
-         b.SetKey(keys::kKeyQ, true);
+         b.SetKey(keys::KEY_Q, true);
        },
-       true, {0, keys::kKeyQ}},
+       true, {0, keys::KEY_Q}},
       {"a mouse button", [](ScriptedInputBackend& b) { b.SetMouseButton(2, true); }, true, {1, 2}},
-      {"mouse movement is never taken", [](ScriptedInputBackend& b) { b.MoveMouse(0, -50); }, false, {0, keys::kKeyW}},
-      {"a pad button", [](ScriptedInputBackend& b) { b.Pad(0)->buttons = platform::input::kPadY; }, true, {2, 13}},
+      {"mouse movement is never taken", [](ScriptedInputBackend& b) { b.MoveMouse(0, -50); }, false, {0, keys::KEY_W}},
+      {"a pad button", [](ScriptedInputBackend& b) { b.Pad(0)->buttons = platform::input::PAD_Y; }, true, {2, 13}},
       {"a pad stick", [](ScriptedInputBackend& b) { b.Pad(0)->rightX = -30000; }, true, {2, 22}},
       {"a joystick hat", [](ScriptedInputBackend& b) { b.Joystick(1)->hats[1] = 18000; }, true, {7, 54}},
   };
@@ -285,8 +288,8 @@ TEST_F(InputMapTest, CaptureBindsTheFirstPressedInput) {
     map->SetKeyboardDefaults(false);
     c.press(*backend);
     Frame();
-    EXPECT_EQ(map->CaptureBinding(InputMap::kUp), c.ended) << c.name;
-    EXPECT_EQ(map->GetBinding(InputMap::kUp), c.bound) << c.name;
+    EXPECT_EQ(map->CaptureBinding(inputSystem::ACTION_UP), c.ended) << c.name;
+    EXPECT_EQ(map->GetBinding(inputSystem::ACTION_UP), c.bound) << c.name;
     // Let go of everything.
     for (int code = 0; code < 256; ++code) backend->SetKey(static_cast<uint8_t>(code), false);
     for (uint32_t button = 0; button < 4; ++button) backend->SetMouseButton(button, false);
@@ -297,23 +300,23 @@ TEST_F(InputMapTest, CaptureBindsTheFirstPressedInput) {
 }
 
 TEST_F(InputMapTest, CaptureOutsideTheSlotsChangesNothing) {
-  backend->SetKey(keys::kKeyQ, true);
+  backend->SetKey(keys::KEY_Q, true);
   Frame();
   for (int32_t action : {-1, 24, INT_MAX, INT_MIN}) EXPECT_FALSE(map->CaptureBinding(action)) << action;
   for (int32_t action = 0; action < InputMap::kActionCount; ++action) {
-    EXPECT_NE(map->GetBinding(action), (Binding{0, keys::kKeyQ})) << action;
+    EXPECT_NE(map->GetBinding(action), (Binding{0, keys::KEY_Q})) << action;
   }
 }
 
 // ---- texts
 
 TEST_F(InputMapTest, DescribeBindings) {
-  map->SetBinding(2, {InputMap::kPad0, 3});
-  map->SetBinding(3, {InputMap::kPad0 + 1, 15});
-  map->SetBinding(4, {InputMap::kJoystick0, 5});
-  map->SetBinding(5, {InputMap::kJoystick0, 49});
-  map->SetBinding(6, {InputMap::kJoystick0 + 3, 52});
-  map->SetBinding(7, {InputMap::kJoystick0, 63});
+  map->SetBinding(2, {inputSystem::INPUT_PAD_0, 3});
+  map->SetBinding(3, {inputSystem::INPUT_PAD_0 + 1, 15});
+  map->SetBinding(4, {inputSystem::INPUT_JOYSTICK_0, 5});
+  map->SetBinding(5, {inputSystem::INPUT_JOYSTICK_0, 49});
+  map->SetBinding(6, {inputSystem::INPUT_JOYSTICK_0 + 3, 52});
+  map->SetBinding(7, {inputSystem::INPUT_JOYSTICK_0, 63});
   struct Case {
     int32_t first, count;
     std::string text;
@@ -337,7 +340,7 @@ TEST_F(InputMapTest, DescribeBindings) {
 }
 
 TEST_F(InputMapTest, DescribeRemapPrompt) {
-  EXPECT_EQ(map->DescribeRemapPrompt(InputMap::kUseSpell), "Use Spell: Press a key, esc to cancel");
+  EXPECT_EQ(map->DescribeRemapPrompt(inputSystem::ACTION_USE_SPELL), "Use Spell: Press a key, esc to cancel");
   EXPECT_EQ(map->DescribeRemapPrompt(19), ": Press a key, esc to cancel");
   EXPECT_EQ(map->DescribeRemapPrompt(24), "");
   EXPECT_EQ(map->DescribeRemapPrompt(-1), "");

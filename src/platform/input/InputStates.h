@@ -42,27 +42,27 @@ static_assert(sizeof(JoystickState) == 80);
 
 // Bit masks of the pad's button word.
 enum PadButton : uint16_t {
-  kPadDpadUp = 0x0001,
-  kPadDpadDown = 0x0002,
-  kPadDpadLeft = 0x0004,
-  kPadDpadRight = 0x0008,
-  kPadStart = 0x0010,
-  kPadBack = 0x0020,
-  kPadLeftThumb = 0x0040,
-  kPadRightThumb = 0x0080,
-  kPadLeftShoulder = 0x0100,
-  kPadRightShoulder = 0x0200,
-  kPadA = 0x1000,
-  kPadB = 0x2000,
-  kPadX = 0x4000,
-  kPadY = 0x8000,
+  PAD_DPAD_UP = 0x0001,
+  PAD_DPAD_DOWN = 0x0002,
+  PAD_DPAD_LEFT = 0x0004,
+  PAD_DPAD_RIGHT = 0x0008,
+  PAD_START = 0x0010,
+  PAD_BACK = 0x0020,
+  PAD_LEFT_THUMB = 0x0040,
+  PAD_RIGHT_THUMB = 0x0080,
+  PAD_LEFT_SHOULDER = 0x0100,
+  PAD_RIGHT_SHOULDER = 0x0200,
+  PAD_A = 0x1000,
+  PAD_B = 0x2000,
+  PAD_X = 0x4000,
+  PAD_Y = 0x8000,
 };
 
 // The pad's buttons in the order the game numbers them (codes 0 to 13).
 constexpr uint16_t kPadButtonMasks[14] = {
-    kPadDpadUp,     kPadDpadDown,     kPadDpadLeft,       kPadDpadRight,      kPadStart,
-    kPadBack,       kPadLeftThumb,    kPadRightThumb,     kPadLeftShoulder,   kPadRightShoulder,
-    kPadA,          kPadB,            kPadX,              kPadY,
+    PAD_DPAD_UP,     PAD_DPAD_DOWN,     PAD_DPAD_LEFT,       PAD_DPAD_RIGHT,      PAD_START,
+    PAD_BACK,       PAD_LEFT_THUMB,    PAD_RIGHT_THUMB,     PAD_LEFT_SHOULDER,   PAD_RIGHT_SHOULDER,
+    PAD_A,          PAD_B,            PAD_X,              PAD_Y,
 };
 
 // A game pad: the packet number changes whenever the state does; triggers

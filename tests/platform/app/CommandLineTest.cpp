@@ -50,8 +50,12 @@ TEST(CommandLineTest, InputScriptNeedsAutomation) {
       {{"-InputScript:Tests/Walk.txt", "-automation"}, "Tests/Walk.txt", {}},
       {{"-automation", "-inputscript:a:b"}, "a:b", {}},
       {{"-inputscript:walk.txt"}, {}, {"command line: \"-inputscript:walk.txt\" ignored: it needs -automation"}},
-      {{"-automation", "-inputscript:"}, {}, {"command line: \"-inputscript:\" ignored: a file name is expected after ':'"}},
-      {{"-automation", "-inputscript"}, {}, {"command line: \"-inputscript\" ignored: a file name is expected after ':'"}},
+      {{"-automation", "-inputscript:"},
+       {},
+       {"command line: \"-inputscript:\" ignored: a file name is expected after ':'"}},
+      {{"-automation", "-inputscript"},
+       {},
+       {"command line: \"-inputscript\" ignored: a file name is expected after ':'"}},
   };
   for (const Case& c : cases) {
     CommandLineOptions o = ParseCommandLine(c.args);

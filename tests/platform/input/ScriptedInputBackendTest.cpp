@@ -30,7 +30,7 @@ TEST(ScriptedInputBackendTest, PlaysTheScriptFrameByFrame) {
     int32_t mouseX;
     uint16_t padButtons;
   };
-  const Expect frames[] = {{kDownBit, 4, 0}, {kDownBit, 2, 0}, {0, 0, kPadA}};
+  const Expect frames[] = {{kDownBit, 4, 0}, {kDownBit, 2, 0}, {0, 0, PAD_A}};
   for (const Expect& e : frames) {
     backend.BeginFrame();
     ASSERT_TRUE(backend.ReadKeyboard(keys));

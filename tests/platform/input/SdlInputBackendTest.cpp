@@ -32,7 +32,9 @@ struct VirtualDevice {
 
 class SdlInputBackendTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError(); }
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+  }
 
   void TearDown() override {
     inputSystem::InputManager::DeleteInstance();
@@ -111,7 +113,7 @@ TEST_F(SdlInputBackendTest, AGameControllerIsPadZeroAndFeelsTheBeat) {
   manager->Update(0.0f);
 
   const PadState& state = manager->Pad(0)->Current();
-  EXPECT_EQ(state.buttons, kPadA | kPadStart);
+  EXPECT_EQ(state.buttons, PAD_A | PAD_START);
   EXPECT_EQ(state.leftY, 32767);
   EXPECT_EQ(state.leftX, 0);
   EXPECT_EQ(state.rightX, 16384);

@@ -109,7 +109,9 @@ void ScriptedInputBackend::Apply(const InputEvent& e) {
       pad->buttons = static_cast<uint16_t>(down ? (pad->buttons | mask) : (pad->buttons & ~mask));
       break;
     }
-    case InputTarget::PadTrigger: (e.code == 0 ? pad->leftTrigger : pad->rightTrigger) = static_cast<uint8_t>(e.value); break;
+    case InputTarget::PadTrigger:
+      (e.code == 0 ? pad->leftTrigger : pad->rightTrigger) = static_cast<uint8_t>(e.value);
+      break;
     case InputTarget::PadStick: {
       int16_t* sticks[] = {&pad->leftX, &pad->leftY, &pad->rightX, &pad->rightY};
       *sticks[e.code] = static_cast<int16_t>(e.value);
@@ -117,7 +119,9 @@ void ScriptedInputBackend::Apply(const InputEvent& e) {
     }
     case InputTarget::JoyButton: joystick->buttons[e.code] = ButtonByte(down); break;
     case InputTarget::JoyAxis: joystick->axes[e.code] = e.value; break;
-    case InputTarget::JoyHat: joystick->hats[e.code] = e.value < 0 ? kHatCentred : static_cast<uint32_t>(e.value); break;
+    case InputTarget::JoyHat:
+      joystick->hats[e.code] = e.value < 0 ? kHatCentred : static_cast<uint32_t>(e.value);
+      break;
   }
 }
 

@@ -40,20 +40,20 @@ int16_t StickUp(Sint16 value) { return static_cast<int16_t>(std::min(-static_cas
 uint8_t TriggerByte(Sint16 value) { return static_cast<uint8_t>(std::clamp<int32_t>(value, 0, 32767) >> 7); }
 
 constexpr std::pair<SDL_GameControllerButton, uint16_t> kPadButtons[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, kPadDpadUp},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kPadDpadDown},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kPadDpadLeft},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kPadDpadRight},
-    {SDL_CONTROLLER_BUTTON_START, kPadStart},
-    {SDL_CONTROLLER_BUTTON_BACK, kPadBack},
-    {SDL_CONTROLLER_BUTTON_LEFTSTICK, kPadLeftThumb},
-    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, kPadRightThumb},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, kPadLeftShoulder},
-    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, kPadRightShoulder},
-    {SDL_CONTROLLER_BUTTON_A, kPadA},
-    {SDL_CONTROLLER_BUTTON_B, kPadB},
-    {SDL_CONTROLLER_BUTTON_X, kPadX},
-    {SDL_CONTROLLER_BUTTON_Y, kPadY},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, PAD_DPAD_UP},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PAD_DPAD_DOWN},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PAD_DPAD_LEFT},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PAD_DPAD_RIGHT},
+    {SDL_CONTROLLER_BUTTON_START, PAD_START},
+    {SDL_CONTROLLER_BUTTON_BACK, PAD_BACK},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, PAD_LEFT_THUMB},
+    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, PAD_RIGHT_THUMB},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PAD_LEFT_SHOULDER},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PAD_RIGHT_SHOULDER},
+    {SDL_CONTROLLER_BUTTON_A, PAD_A},
+    {SDL_CONTROLLER_BUTTON_B, PAD_B},
+    {SDL_CONTROLLER_BUTTON_X, PAD_X},
+    {SDL_CONTROLLER_BUTTON_Y, PAD_Y},
 };
 
 PadState ReadController(SDL_GameController* controller) {
@@ -133,7 +133,7 @@ bool SdlInputBackend::ReadKeyboard(KeyboardState& out) {
   out = KeyboardState{};
   for (int scancode = 0; keys && scancode < count; ++scancode) {
     KeyCode code = KeyCodeFromScancode(static_cast<SDL_Scancode>(scancode));
-    if (code != kKeyNone && keys[scancode]) out.keys[code] = kDownBit;
+    if (code != KEY_NONE && keys[scancode]) out.keys[code] = kDownBit;
   }
   return true;
 }

@@ -9,7 +9,7 @@
 
 namespace platform::input {
 
-// kKeyNone for a scancode without a key code.
+// KEY_NONE for a scancode without a key code.
 KeyCode KeyCodeFromScancode(SDL_Scancode scancode);
 
 }  // namespace platform::input
