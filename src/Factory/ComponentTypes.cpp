@@ -9,6 +9,7 @@
 #include "physics/CNewtonian.h"
 #include "graphics/CGraphics.h"
 #include "graphics/CText.h"
+#include "input/InputMap.h"
 #include "script/CScript.h"
 
 namespace {
@@ -36,7 +37,7 @@ const std::vector<ComponentTypeRow>& ComponentTypeRows() {
       {CT_NEWTONIAN, "NEWTONIAN", MODULE_PHYSICS, MakeFromRecord<CNewtonian, CNewtonianArgList>},
       {CT_GRAPHICS, "GRAPHICS", MODULE_GRAPHICS, Make<CGraphics>},
       {CT_AUDIO, "AUDIO", MODULE_AUDIO, Make<CAudio>},
-      {CT_INPUTMAP, "INPUTMAP", MODULE_INPUT, nullptr},
+      {CT_INPUTMAP, "INPUTMAP", MODULE_INPUT, Make<inputSystem::InputMap>},
       {CT_TEXT, "TEXT", MODULE_GRAPHICS, Make<CText>},
       {CT_PARTICLE_EMITTER, nullptr, MODULE_GRAPHICS, nullptr},
       {CT_SCRIPT, "SCRIPT", MODULE_SCRIPT, Make<CScript>},

@@ -7,6 +7,7 @@
 #include "core/TimeManager.h"
 #include "core/XmlCache.h"
 #include "graphics/GraphicsManager.h"
+#include "input/InputManager.h"
 #include "graphics/ConsoleGui.h"
 #include "physics/PhysicsManager.h"
 #include "platform/app/AppMessage.h"
@@ -101,6 +102,7 @@ FrameParticipants CurrentFrameParticipants() {
   FrameParticipants frame;
   frame.timer = TimeManager::GetInstance();
   frame.components = ComponentManager::GetInstance();
+  frame.input = inputSystem::InputManager::GetInstance();
   frame.script = ScriptManager::GetInstance();
   frame.audio = AudioManager::GetInstance();
   frame.graphics = GraphicsManager::GetInstance();
@@ -117,6 +119,10 @@ FrameParticipants CurrentFrameParticipants() {
   }
   if (GraphicsManager* graphics = GraphicsManager::GetInstance()) {
     frame.beats.graphics = [graphics](float seconds) { graphics->OnBeat(seconds); };
+  }
+  // The pads throb once per beat.
+  if (inputSystem::InputManager* input = inputSystem::InputManager::GetInstance()) {
+    frame.beats.input = [input](float milliseconds) { input->Rumble(milliseconds); };
   }
   return frame;
 }
@@ -182,6 +188,10 @@ void GameLoop::OnDestroyDevice() { m_console->OnDestroyDevice(); }
 void GameLoop::MsgProc(const platform::app::AppMessage& message) {
   using platform::app::MessageType;
   if (g_QuitRequested.load()) return;
+  if (inputSystem::InputManager* input = inputSystem::InputManager::GetInstance()) {
+    if (message.type == MessageType::Activate) input->SetActive(message.active);
+    if (message.type == MessageType::Char) input->AddTypedChar(static_cast<char>(message.character));
+  }
   switch (message.type) {
     case MessageType::Char: m_console->OnChar(message.character); break;
     case MessageType::KeyDown: m_console->OnKeyDown(message.key); break;

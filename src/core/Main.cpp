@@ -51,9 +51,10 @@ int main(int argc, char** argv) {
   app::ApplyCommandLine(options, settings);
 
   app::App framework;
-  auto loop = std::make_unique<GameLoop>(GameLoop::FrameworkHooks{
-      [&framework](int code) { framework.PostQuit(code); },
-      [&framework](bool hide, bool clip) { framework.SetCursorSettings(!hide, clip); }});
+  auto loop = std::make_unique<GameLoop>(
+      GameLoop::FrameworkHooks{[&framework](int code) { framework.PostQuit(code); },
+                               [&framework](bool hide, bool clip) { framework.SetCursorSettings(!hide, clip); }},
+      GameSubsystems(GameOptions{options.inputScript.value_or("")}));
   g_GameLoop = loop.get();
   loop->Console().SetEchoToStdout(app::AutomationMode());
 

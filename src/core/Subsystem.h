@@ -39,5 +39,11 @@ struct Subsystem {
   std::function<void(platform::gfx::Device& device, int width, int height)> reset{};
 };
 
+// What the command line asks of the managers.
+struct GameOptions {
+  // Non-empty: the input comes from this input script (automation runs).
+  std::string inputScript;
+};
+
 // The game's managers in start-up order.
-std::vector<Subsystem> GameSubsystems();
+std::vector<Subsystem> GameSubsystems(const GameOptions& options = {});

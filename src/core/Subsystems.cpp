@@ -6,6 +6,7 @@
 #include "audio/SongManager.h"
 #include "core/TimeManager.h"
 #include "graphics/GraphicsManager.h"
+#include "input/InputManager.h"
 #include "physics/PhysicsManager.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptModules.h"
@@ -43,9 +44,8 @@ Result CreateOnly() {
 
 }  // namespace
 
-// The input manager (8) and the world manager (4) take their places between
-// these rows as they arrive.
-std::vector<Subsystem> GameSubsystems() {
+// The world manager (4) takes its place between these rows when it arrives.
+std::vector<Subsystem> GameSubsystems(const GameOptions& options) {
   return {
       {.name = "ComponentManager",
        .shutdownStep = 10,
@@ -76,6 +76,18 @@ std::vector<Subsystem> GameSubsystems() {
        .reset = [](platform::gfx::Device& device, int, int) {
          GraphicsManager::CreateInstance(device)->OnResetDevice();
        }},
+      {.name = "InputManager",
+       .shutdownStep = 8,
+       .initLines = Subsystem::InitLines::Result,
+       .init = [script = options.inputScript] {
+         return CreateAndInit<inputSystem::InputManager>([&script](inputSystem::InputManager& input) {
+           if (!script.empty()) input.UseInputScript(script);
+           return input.Init() == 0;
+         });
+       },
+       .isInitialized = IsInitialized<inputSystem::InputManager>,
+       .shutdown = [] { inputSystem::InputManager::GetInstance()->Shutdown(); },
+       .destroy = inputSystem::InputManager::DeleteInstance},
       {.name = "AudioManager",
        .shutdownStep = 7,
        .init = [] { return CreateAndInit<AudioManager>([](AudioManager& audio) {

@@ -1,14 +1,14 @@
 #include "input/InputManager.h"
 
-#include "Factory/ComponentManager.h"
+#include "Components/Component.h"
+#include "core/DebugConsole.h"
+#include "platform/input/scripted/ScriptedInputBackend.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace inputSystem {
 namespace {
-
-InputManager* g_inputManager = nullptr;
 
 constexpr float kBeatLight = 0.85f;
 constexpr float kBeatHeavy = 0.5f;
@@ -31,36 +31,29 @@ uint16_t MotorSpeed(float level) {
 
 }  // namespace
 
-// ---- singleton
-
-InputManager* InputManager::GetInstance() {
-  if (!g_inputManager) g_inputManager = new InputManager();
-  return g_inputManager;
-}
-
-InputManager* InputManager::Current() { return g_inputManager; }
-
-void InputManager::DeleteInstance() {
-  delete g_inputManager;
-  g_inputManager = nullptr;
-}
-
 InputManager::InputManager() : AbstractModule(MODULE_INPUT) {}
 
 InputManager::~InputManager() {
   if (m_initialised) CloseDevices();
-  if (g_inputManager == this) g_inputManager = nullptr;
 }
 
 void InputManager::SetBackend(std::unique_ptr<InputBackend> backend) {
   if (!m_initialised) m_backend = std::move(backend);
 }
 
+void InputManager::UseInputScript(const std::string& path) {
+  platform::input::InputScript script;
+  std::string error;
+  if (!platform::input::LoadInputScript(path, script, error)) ConsolePrint(error);
+  for (const std::string& line : script.errors) ConsolePrint(line);
+  SetBackend(std::make_unique<platform::input::ScriptedInputBackend>(std::move(script)));
+}
+
 // ---- life cycle
 
 int InputManager::Init() {
   if (m_initialised) return 1;
-  RegisterModuleForType(CT_INPUTMAP, this);
+  RegisterModuleTypes(this);
   m_heavyLevel = m_lightLevel = m_heavyRate = m_lightRate = 0.0f;
   m_active = true;
   m_typedTextCountdown = -1;
@@ -99,7 +92,7 @@ void InputManager::Shutdown() {
   if (!m_initialised) return;
   CloseDevices();
   m_initialised = false;
-  UnregisterModuleForType(CT_INPUTMAP);
+  UnregisterModuleTypes(this);
 }
 
 void InputManager::CloseDevices() {
@@ -140,14 +133,12 @@ void InputManager::Update(float dt) {
 }
 
 Component* InputManager::CreateComponent(ArgList* record) {
-  Component* component = ComponentManager::GetInstance()->CreateComponent(record);
+  Component* component = CreateRegistered(record);
   if (component) component->Init(record);
   return component;
 }
 
-void InputManager::DestroyComponent(Component* component) {
-  ComponentManager::GetInstance()->DestroyComponent(component);
-}
+void InputManager::DestroyComponent(Component* component) { AbstractModule::DestroyComponent(component); }
 
 // ---- rumble
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Components/AbstractModule.h"
+#include "core/Singleton.h"
 #include "input/InputDevices.h"
 
 #include <array>
@@ -15,23 +16,22 @@ namespace inputSystem {
 // fade linearly; and the characters typed into the scripts' text fields. It
 // owns component type 6, the action map, which reads the device states kept
 // here. Main thread only.
-class InputManager : public AbstractModule {
+class InputManager : public AbstractModule, public Singleton<InputManager> {
  public:
   static constexpr uint32_t kMaxJoysticks = platform::input::kMaxJoysticks;
   static constexpr uint32_t kMaxPads = platform::input::kMaxPads;
   // The fade rate of a rumble given no time, per second.
   static constexpr float kDefaultFadeRate = 10.0f;
 
-  static InputManager* GetInstance();
-  // The manager if one exists; never creates one.
-  static InputManager* Current();
-  static void DeleteInstance();
-
   ~InputManager() override;
 
   // Where the states come from; set before Init (the SDL backend otherwise).
   void SetBackend(std::unique_ptr<InputBackend> backend);
   InputBackend* GetBackend() const { return m_backend.get(); }
+  // Plays an input script (platform/input/InputScript.h) instead of reading
+  // the devices; set before Init. Its bad lines are named on the console and
+  // skipped; a file that can't be read is named too, and no input comes.
+  void UseInputScript(const std::string& path);
 
   // 0 on success; 1 when already initialised or when no input can be had
   // (the manager then stays inactive).
@@ -90,6 +90,7 @@ class InputManager : public AbstractModule {
   uint32_t JoystickCount() const { return m_joystickCount; }
 
  private:
+  friend class Singleton<InputManager>;
   InputManager();
   void OpenDevices();
   void CloseDevices();

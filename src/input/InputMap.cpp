@@ -173,7 +173,7 @@ int InputMap::Init(const ArgList* record) {
 
 InputManager* InputMap::GetInputManager() const {
   // The reference only counts while that manager is the one alive.
-  return m_inputManager && m_inputManager == InputManager::Current() ? m_inputManager : nullptr;
+  return m_inputManager && m_inputManager == InputManager::GetInstance() ? m_inputManager : nullptr;
 }
 
 InputMap::Binding InputMap::GetBinding(int32_t action) const {

@@ -1,8 +1,10 @@
 #include "core/ProgramState.h"
 #include "core/TimeManager.h"
 #include "core/XmlCache.h"
+#include "input/InputMap.h"
 #include "platform/math/Vector.h"
 #include "script/Bindings.h"
+#include "script/PlayerInput.h"
 #include "script/ScriptModules.h"
 
 // QorUtils: system state, the frame timer, vectors and XML loading.
@@ -32,6 +34,25 @@ int GetFPS(lua_State* L) {
   return 1;
 }
 
+// One step of rebinding the player's action; false without a player and for
+// a slot outside 0 to 23.
+int RemapControl(lua_State* L) {
+  inputSystem::InputMap* map = script::PlayerInputMap(L);
+  script::PushBool(L, map && map->CaptureBinding(script::ArgInt(L, 1)));
+  return 1;
+}
+
+// The state of the two confirm keys together; false without a player.
+int GetConfirmKey(lua_State* L) {
+  inputSystem::InputMap* map = script::PlayerInputMap(L);
+  if (!map) {
+    script::PushBool(L, false);
+    return 1;
+  }
+  script::PushNumber(L, map->ActionState({inputSystem::ACTION_CONFIRM_1, inputSystem::ACTION_CONFIRM_2}));
+  return 1;
+}
+
 // Single precision; the zero vector stays zero.
 int Normalize(lua_State* L) {
   script::PushVec3(L, platform::math::Vec3Normalize(script::ArgVec3(L, 1)));
@@ -48,6 +69,8 @@ const luaL_Reg kFunctions[] = {
     {"pauseTimer", PauseTimer},
     {"unpauseTimer", UnpauseTimer},
     {"getFPS", GetFPS},
+    {"remapControl", RemapControl},
+    {"getConfirmKey", GetConfirmKey},
     {"normalize", Normalize},
     {"addXML", AddXml},
     {nullptr, nullptr},

@@ -8,13 +8,16 @@ namespace {
 // scripts can already test for them.
 const luaL_Reg kNoFunctions[] = {{nullptr, nullptr}};
 
+// Of QorGfx only the alias of QorScript.getViewportDim exists so far.
+const luaL_Reg kGfxFunctions[] = {{"getResolution", QorScriptGetViewportDim}, {nullptr, nullptr}};
+
 }  // namespace
 
 const luaL_Reg* QorEnemyFunctions() { return kNoFunctions; }
 const luaL_Reg* QorPlayerFunctions() { return kNoFunctions; }
 const luaL_Reg* QorWorldFunctions() { return kNoFunctions; }
 const luaL_Reg* QorPrettiesFunctions() { return kNoFunctions; }
-const luaL_Reg* QorGfxFunctions() { return kNoFunctions; }
+const luaL_Reg* QorGfxFunctions() { return kGfxFunctions; }
 const luaL_Reg* QorPhysicsFunctions() { return kNoFunctions; }
 
 void RegisterScriptModules() {

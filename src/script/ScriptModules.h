@@ -14,6 +14,9 @@ const luaL_Reg* QorAudioFunctions();
 const luaL_Reg* QorPhysicsFunctions();
 const luaL_Reg* QorUtilsFunctions();
 
+// QorScript.getViewportDim, which QorGfx also offers as getResolution.
+int QorScriptGetViewportDim(lua_State* L);
+
 struct ScriptModule {
   const char* name;
   const luaL_Reg* (*functions)();

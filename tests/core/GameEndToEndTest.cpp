@@ -28,6 +28,7 @@ TEST(GameEndToEnd, RunsHeadlessAndShutsDownInOrder) {
   EXPECT_EQ(run.Lines().front(), "Debug console initialized");
   EXPECT_TRUE(qortest::ContainsInOrder(run.Lines(), {
                                                         "Debug console initialized",
+                                                        "InputManager initialized",
                                                         "PhysicsManager initialized",
                                                         "ScriptManager initialized",
                                                         "Shutting down ScriptManager...",
@@ -37,6 +38,8 @@ TEST(GameEndToEnd, RunsHeadlessAndShutsDownInOrder) {
                                                         "PhysicsManager successfully destroyed",
                                                         "Shutting down AudioManager...",
                                                         "AudioManager successfully destroyed",
+                                                        "Shutting down InputManager...",
+                                                        "InputManager successfully destroyed",
                                                         "Shutting down ComponentManager...",
                                                         "ComponentManager successfully destroyed",
                                                     }))

@@ -9,10 +9,13 @@
 #include "core/TimeManager.h"
 #include "graphics/CGraphics.h"
 #include "graphics/GraphicsManager.h"
+#include "input/InputManager.h"
 #include "platform/app/AppMessage.h"
 #include "physics/PhysicsManager.h"
 #include "platform/gfx/null/NullDevice.h"
+#include "platform/input/scripted/ScriptedInputBackend.h"
 #include "script/ScriptManager.h"
+#include "support/GameProcess.h"
 #include "support/TestPaths.h"
 
 #include <gmock/gmock.h>
@@ -101,6 +104,7 @@ TEST_F(GameLoopTest, GameManagersStartAndStopInTheirOrderWithTheirLines) {
     std::unique_ptr<GameLoop> loop = MakeLoop(GameSubsystems());
     loop->Init();
     EXPECT_NE(ComponentManager::GetInstance(), nullptr);
+    EXPECT_TRUE(inputSystem::InputManager::GetInstance() && inputSystem::InputManager::GetInstance()->IsInitialized());
     EXPECT_TRUE(AudioManager::GetInstance() && AudioManager::GetInstance()->IsInitialized());
     EXPECT_NE(SongManager::GetInstance(), nullptr);
     EXPECT_TRUE(ScriptManager::GetInstance() && ScriptManager::GetInstance()->IsInitialized());
@@ -118,15 +122,18 @@ TEST_F(GameLoopTest, GameManagersStartAndStopInTheirOrderWithTheirLines) {
     loop->Shutdown();
     EXPECT_THAT(Lines(loop->Console()),
                 ElementsAre("Debug console initialized", "GraphicsManager failed to initialize",
+                            "InputManager initialized",
                             "AudioManager: cannot read global settings 'Assets/Qorvane.xgs'; using the built-in settings",
                             "PhysicsManager initialized", "ScriptManager initialized",
                             "Shutting down ScriptManager...", "ScriptManager successfully destroyed",
                             "TimeManager successfully destroyed", "Shutting down PhysicsManager...",
                             "PhysicsManager successfully destroyed", "Shutting down AudioManager...",
-                            "AudioManager successfully destroyed", "GraphicsManager successfully destroyed",
+                            "AudioManager successfully destroyed", "Shutting down InputManager...",
+                            "InputManager successfully destroyed", "GraphicsManager successfully destroyed",
                             "Shutting down ComponentManager...", "ComponentManager successfully destroyed"));
   }
   EXPECT_EQ(ComponentManager::GetInstance(), nullptr);
+  EXPECT_EQ(inputSystem::InputManager::GetInstance(), nullptr);
   EXPECT_EQ(AudioManager::GetInstance(), nullptr);
   EXPECT_EQ(SongManager::GetInstance(), nullptr);
   EXPECT_EQ(ScriptManager::GetInstance(), nullptr);
@@ -158,6 +165,57 @@ TEST_F(GameLoopTest, RowsFollowTheirOrdersAndLineRules) {
                           "Timer initialized", "Songs initialized", "Broken successfully destroyed",
                           "Shutting down Quiet...", "Quiet successfully destroyed", "Timer successfully destroyed",
                           "Shutting down First...", "First successfully destroyed"));
+}
+
+// With an input script the input manager plays it: its bad lines come
+// first; the window's activation and typed characters reach the manager, and
+// a beat makes the pad throb from the next frame on.
+TEST_F(GameLoopTest, TheInputManagerTakesMessagesFramesAndBeats) {
+  using platform::app::AppMessage;
+  using platform::app::MessageType;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(qortest::TestData("core/e2e/empty"));
+  SetProgramProcessorCount(1);
+  std::unique_ptr<GameLoop> loop =
+      MakeLoop(GameSubsystems(GameOptions{qortest::TestData("core/data/PadInput.txt")}));
+  loop->Init();
+  inputSystem::InputManager* input = inputSystem::InputManager::GetInstance();
+  ASSERT_TRUE(input && input->IsInitialized());
+  auto* backend = dynamic_cast<platform::input::ScriptedInputBackend*>(input->GetBackend());
+  ASSERT_NE(backend, nullptr);
+  EXPECT_TRUE(qortest::ContainsInOrder(Lines(loop->Console()),
+                                       {"input script line 3: unknown code \"jump\" for pad0; skipped",
+                                        "InputManager initialized"}));
+
+  AppMessage activation;
+  activation.type = MessageType::Activate;
+  loop->MsgProc(activation);
+  EXPECT_FALSE(input->IsActive());
+  activation.active = true;
+  loop->MsgProc(activation);
+  EXPECT_TRUE(input->IsActive());
+
+  std::string field;
+  input->ApplyTypedText(field);
+  AppMessage typed;
+  typed.type = MessageType::Char;
+  typed.character = 'q';
+  loop->MsgProc(typed);
+  input->ApplyTypedText(field);
+  EXPECT_EQ(field, "q");
+
+  platform::gfx::NullDevice device;
+  loop->Update(device, 0.0, 0.016f);
+  EXPECT_EQ(input->Pad(0)->Current().buttons, platform::input::PAD_A);
+  EXPECT_EQ(backend->LastVibration(0), platform::input::PadVibration{});
+  PostEvent(SONG_EVENT_BEAT, 0);
+  loop->Update(device, 0.0, 0.016f);  // no song: the rumble fades at 10 per second
+  EXPECT_FLOAT_EQ(input->LightLevel(), 0.85f);
+  loop->Update(device, 0.0, 0.016f);
+  EXPECT_GT(backend->LastVibration(0).right, 0);
+  EXPECT_GT(backend->LastVibration(0).left, 0);
+  loop->Shutdown();
+  std::filesystem::current_path(previous);
 }
 
 TEST_F(GameLoopTest, MessagesAreIgnoredOnceQuitIsAsked) {

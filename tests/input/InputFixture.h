@@ -15,24 +15,11 @@ namespace inputtest {
 
 using platform::input::ScriptedInputBackend;
 
-// The standard factory, which also makes action maps.
-class InputMapFactory : public StandardComponentFactory {
- public:
-  std::unique_ptr<Component> Create(const ArgList* record, ComponentType type) override {
-    if (!record) return nullptr;
-    if ((type == CT_UNDEFINED ? record->GetType() : type) == CT_INPUTMAP) {
-      return std::make_unique<inputSystem::InputMap>(record->owner, record->id);
-    }
-    return StandardComponentFactory::Create(record, type);
-  }
-  using StandardComponentFactory::Create;
-};
-
 class InputFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ComponentManager::DeleteInstance();
-    ComponentManager::GetInstance()->Init(std::make_unique<InputMapFactory>());
+    ComponentManager::CreateInstance()->Init(std::make_unique<StandardComponentFactory>());
   }
 
   void TearDown() override {
@@ -47,7 +34,7 @@ class InputFixture : public ::testing::Test {
     auto owned = std::make_unique<ScriptedInputBackend>();
     backend = owned.get();
     setUp(*backend);
-    manager = inputSystem::InputManager::GetInstance();
+    manager = inputSystem::InputManager::CreateInstance();
     manager->SetBackend(std::move(owned));
     ASSERT_EQ(manager->Init(), 0);
     inputSystem::InputMapArgList record(nullptr, 0, manager);

@@ -54,7 +54,7 @@ TEST_F(InputManagerTest, WithoutInputInitFailsAndTheManagerStaysInactive) {
   auto owned = std::make_unique<ScriptedInputBackend>();
   owned->SetOpenFails(true);
   owned->SetKey(platform::input::KEY_W, true);
-  manager = InputManager::GetInstance();
+  manager = InputManager::CreateInstance();
   manager->SetBackend(std::move(owned));
   EXPECT_EQ(manager->Init(), 1);
   EXPECT_FALSE(manager->IsInitialized());

@@ -15,6 +15,7 @@ namespace {
 
 // One window per process: SDL has one video subsystem.
 std::atomic<bool> g_windowTaken{false};
+std::atomic<App*> g_current{nullptr};
 
 constexpr unsigned kIdleSleepMs = 50;
 
@@ -57,6 +58,7 @@ CreateStatus App::Create(const AppSettings& settings, AppCallbacks* callbacks) {
     g_windowTaken = false;
     return status;
   }
+  g_current = this;
 
   int width = s.device->BackBufferWidth(), height = s.device->BackBufferHeight();
   if (s.callbacks->OnDeviceCreated(*s.device, width, height) < 0) {
@@ -92,7 +94,11 @@ void App::Shutdown() {
   s.CloseWindow();
   s.StopVideo();
   if (hadWindow) g_windowTaken = false;
+  App* self = this;
+  g_current.compare_exchange_strong(self, nullptr);
 }
+
+App* App::Current() { return g_current.load(); }
 
 void App::Impl::LoseDevice() {
   if (!deviceReset) return;

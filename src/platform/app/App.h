@@ -72,6 +72,8 @@ class App {
   // (message box or standard error).
   CreateStatus Create(const AppSettings& settings, AppCallbacks* callbacks);
   bool IsCreated() const;
+  // The App whose window is open (from its device creation to Shutdown), or null.
+  static App* Current();
 
   // The main loop: messages are handled; when none wait, a frame is moved
   // and rendered. While minimised, inactive or with rendering paused the loop
@@ -120,6 +122,10 @@ class App {
   void SetCursorSettings(bool showCursorWhenFullScreen, bool clipCursorWhenFullScreen);
   void ShowCursor(bool show);
   void MousePosition(int& x, int& y) const;
+  // The cursor's position on the screen relative to the top-left corner of
+  // the window's frame (title bar and borders included); false, with 0, 0,
+  // when it can't be read.
+  bool CursorFromWindowFrame(int& x, int& y) const;
 
   // ---- other services
   gfx::Device* GetDevice() const;

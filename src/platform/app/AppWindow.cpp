@@ -315,6 +315,19 @@ void App::MousePosition(int& x, int& y) const {
   if (m_impl->window) SDL_GetMouseState(&x, &y);
 }
 
+bool App::CursorFromWindowFrame(int& x, int& y) const {
+  x = y = 0;
+  SDL_Window* window = m_impl->window;
+  if (!window) return false;
+  int cursorX = 0, cursorY = 0, windowX = 0, windowY = 0, top = 0, left = 0;
+  SDL_GetGlobalMouseState(&cursorX, &cursorY);
+  SDL_GetWindowPosition(window, &windowX, &windowY);
+  if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0) top = left = 0;  // no frame known
+  x = cursorX - (windowX - left);
+  y = cursorY - (windowY - top);
+  return true;
+}
+
 std::string App::VideoDriver() const { return m_impl->Driver(); }
 
 std::string App::ClipboardText() const {

@@ -79,7 +79,7 @@ class SdlInputBackendTest : public ::testing::Test {
   }
 
   inputSystem::InputManager* StartManager() {
-    inputSystem::InputManager* manager = inputSystem::InputManager::GetInstance();
+    inputSystem::InputManager* manager = inputSystem::InputManager::CreateInstance();
     manager->SetBackend(MakeSdlInputBackend());
     EXPECT_EQ(manager->Init(), 0);
     return manager;

@@ -1,0 +1,1 @@
+QorDebug.print("input: shutdown script")
