@@ -24,7 +24,12 @@ run_variant() {
 
 run_variant release -DCMAKE_BUILD_TYPE=Release
 
-ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
+# intercept_tls_get_addr=0: this LeakSanitizer guesses the size of a thread's
+# dynamic TLS block from a header that glibc no longer writes, so when the
+# block of a library loaded later (Mesa's LLVM, compiling a shader on the main
+# thread) happens to start at a page boundary it reads garbage and crashes in
+# the exit-time leak check. Those blocks are then not scanned for pointers.
+ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:intercept_tls_get_addr=0 \
 LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 CC=clang CXX=clang++ run_variant sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_SANITIZE=ON -DQOR_FUZZ=ON
