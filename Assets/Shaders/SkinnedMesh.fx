@@ -5,7 +5,10 @@
      vertex of one bone needs no weight at all. CurNumBones is the number of
      weights used (bones per vertex minus one). The palette
      mWorldMatrixArray already holds offset x bone x view, so positions come
-     out in view space and mViewProj is the projection alone. -->
+     out in view space and mViewProj is the projection alone. The light
+     (g_LightDir, toward the light in world space) is turned into view space
+     by g_mView; the side away from it keeps the ambient colour and part of
+     the diffuse one, so that no side goes black. -->
 <effect>
   <parameter name="g_LightDir" type="float3" default="1 1 1"/>
   <parameter name="g_mView" type="float4x4"/>
@@ -58,7 +61,7 @@ void main() {
   vec3 lightView = normalize((vec4(g_LightDir, 0.0) * g_mView).xyz);
   float lambert = max(dot(normalize(vNormal), lightView), 0.0);
   vec4 texel = g_hasTexture ? texture(MainTexture, vUv) : vec4(1.0);
-  vec3 colour = g_MaterialAmbientColor.rgb + g_MaterialDiffuseColor.rgb * g_LightDiffuse.rgb * lambert;
+  vec3 colour = g_MaterialAmbientColor.rgb + g_MaterialDiffuseColor.rgb * g_LightDiffuse.rgb * (0.4 + 0.6 * lambert);
   outColor = vec4(texel.rgb * colour, texel.a * g_MaterialDiffuseColor.a);
 }
 ]]></fragment>

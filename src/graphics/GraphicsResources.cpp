@@ -2,6 +2,7 @@
 
 #include "core/DebugConsole.h"
 #include "graphics/PrimitiveMeshes.h"
+#include "graphics/SkinnedMesh.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/TextureLoader.h"
 #include "platform/mesh/StaticXMesh.h"
@@ -71,6 +72,15 @@ Loaded<TextureFrames> LoadTextureFrames(platform::gfx::Device& device, const Tex
   return record;
 }
 
+Loaded<SkinnedMeshStorage> LoadSkinnedMeshStorage(platform::gfx::Device& device, const std::string& file) {
+  auto storage = std::make_unique<SkinnedMeshStorage>();
+  storage->skinnedMesh = std::make_unique<SkinnedMesh>();
+  platform::gfx::LoadResult result =
+      storage->skinnedMesh->Load(device, file, storage->boundingRadius, storage->boundingCentre);
+  if (!result.Ok()) return Loaded<SkinnedMeshStorage>::Failed(FirstLine(result.message));
+  return Loaded<SkinnedMeshStorage>(std::move(storage));
+}
+
 GraphicsResources::GraphicsResources(platform::gfx::Device& device) : m_device(device) { InstallLoaders(); }
 
 GraphicsResources::~GraphicsResources() = default;
@@ -118,6 +128,10 @@ void GraphicsResources::InstallLoaders() {
     }
     storage->mesh = std::move(loaded.mesh);
     return Loaded<StdMeshStorage>(std::move(storage));
+  });
+
+  skinnedMeshes.SetLoader([this](const std::string& file, const std::string&, const LoadParam&) {
+    return LoadSkinnedMeshStorage(m_device, file);
   });
 
   batches.SetLoader([this](const std::string& parentHandle, const std::string&, const LoadParam&) {

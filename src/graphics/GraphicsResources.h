@@ -47,6 +47,10 @@ Loaded<platform::gfx::Font> LoadFont(platform::gfx::Device& device, const std::s
 // The frames of a texture entry; frames loaded before a failing one are freed.
 Loaded<TextureFrames> LoadTextureFrames(platform::gfx::Device& device, const TextureListEntry& entry);
 
+// The skinned-mesh loader: the storage of an animated character's .x file
+// with its bounding sphere; none when the file can't be loaded.
+Loaded<SkinnedMeshStorage> LoadSkinnedMeshStorage(platform::gfx::Device& device, const std::string& file);
+
 // What loading the effects did: the handles loaded, and the handles that
 // failed with the reason.
 struct EffectLoadReport {

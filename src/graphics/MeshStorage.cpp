@@ -1,5 +1,7 @@
 #include "graphics/MeshStorage.h"
 
+#include "graphics/SkinnedMesh.h"
+
 #include <algorithm>
 
 void StdMeshStorage::ClearSubsets() {
@@ -10,6 +12,12 @@ void StdMeshStorage::ClearSubsets() {
 uint32_t StdMeshStorage::DrawableSubsets() const {
   size_t held = std::min(materials.size(), subsetTextures.size());
   return static_cast<uint32_t>(std::min<size_t>(subsetCount, held));
+}
+
+SkinnedMeshStorage::SkinnedMeshStorage() = default;
+
+SkinnedMeshStorage::~SkinnedMeshStorage() {
+  if (skinnedMesh) skinnedMesh->Destroy();
 }
 
 std::vector<MeshInstance>& ConglomerateStorage::AddGroup(const std::string& batchName, uint32_t count) {

@@ -41,13 +41,14 @@ class StdMeshStorage : public MeshStorage {
   bool shared = false;  // the geometry came from another storage
 };
 
-// The loaded skinned mesh belongs to the skinned-mesh code: it is handed
-// over with the function that destroys it.
+// An animated character: the loaded frame hierarchy with its controller
+// (SkinnedMesh.h), shared by every component that shows it.
 class SkinnedMesh;
 class SkinnedMeshStorage : public MeshStorage {
  public:
-  using Destroy = void (*)(SkinnedMesh*);
-  std::unique_ptr<SkinnedMesh, Destroy> skinnedMesh{nullptr, nullptr};
+  SkinnedMeshStorage();
+  ~SkinnedMeshStorage() override;  // destroys the mesh
+  std::unique_ptr<SkinnedMesh> skinnedMesh;
 };
 
 // One copy of a mesh inside a decoration.

@@ -43,4 +43,14 @@ const VertexLayout& StaticVertexLayout() {
   return layout;
 }
 
+const VertexLayout& SkinnedVertexLayout() {
+  static const VertexLayout layout{{Element(VertexSemantic::Position, 0, VertexElementType::Float3, 0),
+                                    Element(VertexSemantic::BlendWeight, 0, VertexElementType::Float3, 12),
+                                    Element(VertexSemantic::BlendIndices, 0, VertexElementType::UByte4, 24),
+                                    Element(VertexSemantic::Normal, 0, VertexElementType::Float3, 28),
+                                    Element(VertexSemantic::TexCoord, 0, VertexElementType::Float2, 40)},
+                                   sizeof(SkinnedVertex)};
+  return layout;
+}
+
 }  // namespace platform::gfx

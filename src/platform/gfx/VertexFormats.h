@@ -3,6 +3,8 @@
 #include "platform/gfx/Types.h"
 #include "platform/math/Types.h"
 
+#include <cstdint>
+
 // The vertex formats the game's meshes use, as structs and as layouts.
 namespace platform::gfx {
 
@@ -42,9 +44,22 @@ struct StaticVertex {
 };
 static_assert(sizeof(StaticVertex) == 32);
 
+// 48 bytes: skinned meshes drawn with a bone palette: position, three blend
+// weights (a fourth bone takes what they leave), four palette indices as
+// whole numbers, normal, TEXCOORD 0.
+struct SkinnedVertex {
+  math::Vec3 position;
+  float weights[3];
+  uint8_t bones[4];
+  math::Vec3 normal;
+  math::Vec2 uv;
+};
+static_assert(sizeof(SkinnedVertex) == 48);
+
 const VertexLayout& InstancingVertexLayout();
 const VertexLayout& ScreenQuadVertexLayout();
 const VertexLayout& WorldVertexLayout();
 const VertexLayout& StaticVertexLayout();
+const VertexLayout& SkinnedVertexLayout();
 
 }  // namespace platform::gfx

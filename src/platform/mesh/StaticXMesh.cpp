@@ -1,15 +1,14 @@
 #include "platform/mesh/StaticXMesh.h"
 
 #include "platform/gfx/Device.h"
-#include "platform/mesh/IsolatedWorker.h"
+#include "platform/mesh/AssimpImport.h"
+#include "platform/mesh/XGeometryWire.h"
 #include "platform/sys/AssetPath.h"
 
-#include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 namespace platform::mesh {
@@ -18,7 +17,6 @@ namespace {
 using gfx::LoadError;
 using gfx::LoadResult;
 
-constexpr size_t kMaxVertices = 16u * 1024 * 1024;
 constexpr int kMaxNodeDepth = 256;
 
 // The importer's X reader turns the file right-handed (z mirrored, winding
@@ -26,26 +24,6 @@ constexpr int kMaxNodeDepth = 256;
 constexpr unsigned kImportSteps = aiProcess_MakeLeftHanded | aiProcess_FlipWindingOrder | aiProcess_FlipUVs |
                                   aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_GenNormals |
                                   aiProcess_ValidateDataStructure;
-
-math::Vec4 Colour(const aiMaterial& material, const char* key, unsigned type, unsigned index, math::Vec4 fallback) {
-  aiColor4D c;
-  if (material.Get(key, type, index, c) != AI_SUCCESS) return fallback;
-  return {c.r, c.g, c.b, c.a};
-}
-
-gfx::Material ReadMaterial(const aiMaterial& m) {
-  gfx::Material out;
-  const math::Vec4 black(0.0f, 0.0f, 0.0f, 1.0f);
-  out.diffuse = Colour(m, AI_MATKEY_COLOR_DIFFUSE, math::Vec4(1.0f));
-  out.ambient = Colour(m, AI_MATKEY_COLOR_AMBIENT, black);
-  out.specular = Colour(m, AI_MATKEY_COLOR_SPECULAR, black);
-  out.emissive = Colour(m, AI_MATKEY_COLOR_EMISSIVE, black);
-  float power = 0.0f;
-  if (m.Get(AI_MATKEY_SHININESS, power) == AI_SUCCESS) out.power = power;
-  aiString file;
-  if (m.GetTexture(aiTextureType_DIFFUSE, 0, &file) == AI_SUCCESS) out.textureFile = file.C_Str();
-  return out;
-}
 
 struct Face {
   uint32_t attribute;
@@ -87,7 +65,7 @@ class Collector {
  private:
   LoadResult Add(const aiMesh& mesh, const aiMatrix4x4& transform) {
     if (!mesh.mVertices || mesh.mNumVertices == 0) return LoadResult::Success();
-    if (m_out.vertices.size() + mesh.mNumVertices > kMaxVertices) {
+    if (m_out.vertices.size() + mesh.mNumVertices > kMaxXVertices) {
       return LoadResult::Failure(LoadError::TooLarge, ".x: more than 16 million vertices");
     }
     aiMatrix3x3 normalTransform = aiMatrix3x3(transform).Inverse().Transpose();
@@ -124,10 +102,9 @@ LoadResult ReadInThisProcess(const void* data, size_t size, XMeshGeometry& out) 
   out = XMeshGeometry{};
   if (!data || size == 0) return LoadResult::Failure(LoadError::Corrupt, ".x: no bytes");
   Assimp::Importer importer;
-  const aiScene* scene = importer.ReadFileFromMemory(data, size, kImportSteps, "x");
-  if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
-    return LoadResult::Failure(LoadError::Corrupt, std::string(".x: ") + importer.GetErrorString());
-  }
+  LoadResult imported;
+  const aiScene* scene = ImportX(importer, data, size, kImportSteps, imported);
+  if (!scene) return imported;
   for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
     out.materials.push_back(scene->mMaterials[i] ? ReadMaterial(*scene->mMaterials[i]) : gfx::Material{});
   }
@@ -148,140 +125,22 @@ LoadResult ReadInThisProcess(const void* data, size_t size, XMeshGeometry& out) 
 //
 // The importer's X reader dereferences null and reads out of bounds on some
 // broken files (a face naming vertices of a mesh that has none, ...). It runs
-// in a helper process: a crash there costs the helper, and the file is
-// reported Corrupt. What comes back is checked like any other input.
+// in the helper process (XReaderProcess.h): a crash there costs the helper,
+// and the file is reported Corrupt. What comes back is checked like any
+// other input.
 
-constexpr int kReaderSeconds = 30;
-constexpr uint32_t kEndMark = 0x454E4421;  // "!DNE"
+// The helper's answer holds together: sizes agree and every index names a
+// vertex and a material.
+LoadResult CheckGeometry(const XMeshGeometry& g) { return GeometryConsistent(g) ? LoadResult::Success() : ReaderGaveUp(); }
 
-class Writer {
- public:
-  template <typename T>
-  void Put(const T& value) { Bytes(&value, sizeof(T)); }
-  void Bytes(const void* data, size_t size) {
-    if (size == 0) return;
-    const auto* p = static_cast<const char*>(data);
-    m_bytes.append(p, size);
-  }
-  void String(const std::string& text) {
-    Put(static_cast<uint32_t>(text.size()));
-    Bytes(text.data(), text.size());
-  }
-  template <typename T>
-  void Array(const std::vector<T>& values) {
-    Put(static_cast<uint32_t>(values.size()));
-    Bytes(values.data(), values.size() * sizeof(T));
-  }
-  const std::string& Result() const { return m_bytes; }
-
- private:
-  std::string m_bytes;
-};
-
-class Reader {
- public:
-  explicit Reader(const std::string& bytes) : m_bytes(bytes) {}
-  template <typename T>
-  bool Get(T& value) { return Bytes(&value, sizeof(T)); }
-  bool Bytes(void* out, size_t size) {
-    if (size > m_bytes.size() - m_at) return false;
-    if (size == 0) return true;
-    std::memcpy(out, m_bytes.data() + m_at, size);
-    m_at += size;
-    return true;
-  }
-  bool String(std::string& text) {
-    uint32_t n = 0;
-    if (!Get(n) || n > m_bytes.size() - m_at) return false;
-    text.assign(m_bytes, m_at, n);
-    m_at += n;
-    return true;
-  }
-  template <typename T>
-  bool Array(std::vector<T>& values) {
-    uint32_t n = 0;
-    if (!Get(n) || uint64_t{n} * sizeof(T) > m_bytes.size() - m_at) return false;
-    values.resize(n);
-    return Bytes(values.data(), size_t(n) * sizeof(T));
-  }
-
- private:
-  const std::string& m_bytes;
-  size_t m_at = 0;
-};
-
-std::string Serialise(const LoadResult& result, const XMeshGeometry& g) {
-  Writer w;
-  w.Put(static_cast<int32_t>(result.error));
-  w.String(result.message);
-  w.Array(g.vertices);
-  w.Array(g.indices);
-  w.Array(g.faceAttributes);
-  w.Put(static_cast<uint32_t>(g.materials.size()));
-  for (const gfx::Material& m : g.materials) {
-    w.Put(m.diffuse);
-    w.Put(m.ambient);
-    w.Put(m.specular);
-    w.Put(m.emissive);
-    w.Put(m.power);
-    w.String(m.textureFile);
-  }
-  w.Put(kEndMark);
-  return w.Result();
-}
-
-// The child's answer, checked: sizes agree and every index names a vertex
-// and a material.
-LoadResult Deserialise(const std::string& bytes, XMeshGeometry& g) {
-  const LoadResult broken = LoadResult::Failure(LoadError::Corrupt, ".x: the reader gave up on this file");
-  Reader r(bytes);
-  int32_t error = 0;
-  LoadResult result;
-  uint32_t materials = 0, end = 0;
-  if (!r.Get(error) || !r.String(result.message) || !r.Array(g.vertices) || !r.Array(g.indices) ||
-      !r.Array(g.faceAttributes) || !r.Get(materials) || materials > g.faceAttributes.size() + 1024) {
-    return broken;
-  }
-  g.materials.resize(materials);
-  for (gfx::Material& m : g.materials) {
-    if (!r.Get(m.diffuse) || !r.Get(m.ambient) || !r.Get(m.specular) || !r.Get(m.emissive) || !r.Get(m.power) ||
-        !r.String(m.textureFile)) {
-      return broken;
-    }
-  }
-  if (!r.Get(end) || end != kEndMark) return broken;
-  result.error = static_cast<LoadError>(error);
-  if (!result) return result;
-  bool consistent = g.vertices.size() <= kMaxVertices && g.indices.size() == g.faceAttributes.size() * 3 &&
-                    !g.indices.empty() && !g.materials.empty();
-  for (uint32_t index : g.indices) consistent = consistent && index < g.vertices.size();
-  for (uint32_t id : g.faceAttributes) consistent = consistent && id < g.materials.size();
-  return consistent ? result : broken;
-}
-
-// What the helper process does with a request: the bytes of a file.
-std::string ReadInHelper(std::string_view request) {
-  XMeshGeometry geometry;
-  LoadResult result = ReadInThisProcess(request.data(), request.size(), geometry);
-  return Serialise(result, geometry);
-}
+const XReaderFormat<XMeshGeometry> kFormat{&ReadInThisProcess, &WriteGeometry, &ReadGeometry, &CheckGeometry};
 
 }  // namespace
 
+std::string ServeStaticXRead(std::string_view file) { return ServeXRead(file, kFormat); }
+
 LoadResult ReadXMesh(const void* data, size_t size, XMeshGeometry& out) {
-  out = XMeshGeometry{};
-  if (!data || size == 0) return LoadResult::Failure(LoadError::Corrupt, ".x: no bytes");
-  static IsolatedWorker reader(&ReadInHelper);
-  std::string answer;
-  bool started = true;
-  if (!reader.Run(std::string_view(static_cast<const char*>(data), size), answer, kReaderSeconds, &started)) {
-    // Without a helper process (none can be made) the file is read here.
-    if (!started) return ReadInThisProcess(data, size, out);
-    return LoadResult::Failure(LoadError::Corrupt, ".x: the reader gave up on this file");
-  }
-  LoadResult result = Deserialise(answer, out);
-  if (!result) out = XMeshGeometry{};
-  return result;
+  return ReadThroughHelper(XReader::Static, data, size, out, kFormat);
 }
 
 LoadResult MakeStaticXMesh(gfx::Device& device, const XMeshGeometry& geometry, StaticXMesh& out) {
