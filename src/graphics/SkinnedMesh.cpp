@@ -159,17 +159,24 @@ LoadResult SkinnedMesh::Load(platform::gfx::Device& device, const std::string& f
   platform::mesh::SkinnedXFile data;
   LoadResult result = platform::mesh::ReadSkinnedXFile(file, data);
   if (!result) return result;
-  CAllocateHierarchy allocator(device, FolderOf(platform::sys::ResolveAssetPath(file)));
-  result = BuildFrames(data, allocator);
+  result = Build(device, data, FolderOf(platform::sys::ResolveAssetPath(file)), radius, centre);
+  if (!result) result.message = file + ": " + result.message;
+  return result;
+}
+
+LoadResult SkinnedMesh::Build(platform::gfx::Device& device, const platform::mesh::SkinnedXFile& file,
+                              const std::string& textureFolder, float& radius, Vec3& centre) {
+  Destroy();
+  CAllocateHierarchy allocator(device, textureFolder);
+  LoadResult result = BuildFrames(file, allocator);
   if (!result) {
     Destroy();
-    result.message = file + ": " + result.message;
     return result;
   }
   for (const auto& frame : m_frames) SetupBoneMatrixPointers(*frame);
   CalculateFramesBoundingSphere(m_frames, centre, radius);
   m_bonePalette = allocator.TakeBonePalette();
-  CreateController(data);
+  CreateController(file);
   return result;
 }
 

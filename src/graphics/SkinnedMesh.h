@@ -94,6 +94,9 @@ class SkinnedMesh {
   // names no frame stays at identity. On failure nothing is kept.
   platform::gfx::LoadResult Load(platform::gfx::Device& device, const std::string& file, float& radius,
                                  platform::math::Vec3& centre);
+  // The same from a file already read; its textures are looked for in textureFolder.
+  platform::gfx::LoadResult Build(platform::gfx::Device& device, const platform::mesh::SkinnedXFile& file,
+                                  const std::string& textureFolder, float& radius, platform::math::Vec3& centre);
 
   // Keeps the camera of the coming draw and poses every frame under world.
   void UpdateFrames(const platform::math::Mat4& world, const platform::math::Mat4* view,

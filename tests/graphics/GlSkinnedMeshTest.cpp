@@ -6,6 +6,7 @@
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/GfxTestSupport.h"
 #include "platform/math/Matrix.h"
+#include "platform/math/Vector.h"
 
 #include <gtest/gtest.h>
 
@@ -124,12 +125,30 @@ TEST_F(GlSkinnedMeshTest, EveryPlayerSetPosesTheFigureItsOwnWay) {
   }
 }
 
-TEST_F(GlSkinnedMeshTest, BossScratch) {
+// The boss's 40 bones are drawn over several palettes of 26: in its bind
+// pose, seen from its left, the horns, a claw, a foot and the end of its
+// tail, each of another palette, all show.
+TEST_F(GlSkinnedMeshTest, TheBossIsDrawnWholeOverItsPalettes) {
   Load("Assets\\Models\\colossus.x");
-  for (const char* set : {"Idle", "Attack", "Roar", "Hurt"}) {
-    Image picture = Draw(set, controller->GetAnimationSetByName(set)->Period() * 0.4, {12, 7, -14}, {0, 4, 0});
-    Save(picture, std::string("colossus_") + set);
+  Vec3 eye(16, 4, 3), at(0, 4, 3);
+  view = platform::math::MatrixLookAtLH(eye, at, {0, 1, 0});
+  Mat4 projection = platform::math::MatrixPerspectiveFovLH(0.8f, 1.0f, 0.5f, 100.0f);
+  mesh.UpdateFrames(Mat4(), &view, projection, at - eye);
+  mesh.Draw(effect.get(), {1, 1, 1, 1});
+  Image picture = Read();
+  Save(picture, "colossus_bind_pose");
+  const struct {
+    const char* part;
+    Vec3 point;
+  } parts[] = {{"horn", {0.45f, 8.0f, -0.6f}},
+               {"claw", {1.62f, 2.6f, -0.42f}},
+               {"foot", {0.6f, 0.15f, -0.25f}},
+               {"tail", {0, 2.74f, 5.1f}}};
+  for (const auto& part : parts) {
+    Vec3 pixel = platform::math::Vec3Project(part.point, device->GetViewport(), projection, view, Mat4());
+    EXPECT_NE(kBackground, picture.ArgbAt(int(pixel.x), int(pixel.y))) << part.part;
   }
+  EXPECT_GT(Count(Silhouette(picture)), 3000u);
 }
 
 }  // namespace
