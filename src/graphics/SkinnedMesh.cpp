@@ -262,18 +262,11 @@ void SkinnedMesh::DrawFrame(Frame& frame, platform::gfx::Effect& skinning) {
 }
 
 void SkinnedMesh::DrawMeshContainer(MeshContainer& container, platform::gfx::Effect& skinning) {
-  // Only skinned containers with a pointer for every bone are drawn.
-  if (!container.skinInfo || !container.mesh) return;
-  uint32_t bones = container.skinInfo->NumBones();
-  if (container.boneMatrixPointers.size() != bones || container.boneOffsetMatrices.size() != bones) return;
-  uint32_t entries = std::min<uint32_t>(container.paletteEntryCount, PaletteCapacity());
+  if (!container.mesh) return;
   for (uint32_t g = 0; g < container.boneCombinations.size(); ++g) {
     const platform::mesh::BoneCombination& combination = container.boneCombinations[g];
-    for (uint32_t e = 0; e < entries && e < combination.boneIds.size(); ++e) {
-      uint32_t b = combination.boneIds[e];
-      if (b >= bones) continue;
-      m_bonePalette[e] = container.boneOffsetMatrices[b] * *container.boneMatrixPointers[b] * *m_view;
-    }
+    uint32_t entries = FillPalette(container, combination);
+    if (entries == 0) return;
     skinning.SetMatrixArray("mWorldMatrixArray", m_bonePalette.data(), entries);
     uint32_t materialId = std::min<uint32_t>(combination.attributeId, uint32_t(container.materials.size() - 1));
     const platform::gfx::Material& m = container.materials[materialId];
@@ -297,6 +290,21 @@ void SkinnedMesh::DrawMeshContainer(MeshContainer& container, platform::gfx::Eff
     }
     skinning.End();
   }
+}
+
+uint32_t SkinnedMesh::FillPalette(const MeshContainer& container, const platform::mesh::BoneCombination& combination) {
+  // Only skinned containers with a pointer for every bone are drawn.
+  if (!container.skinInfo || !m_view) return 0;
+  uint32_t bones = container.skinInfo->NumBones();
+  if (container.boneMatrixPointers.size() != bones || container.boneOffsetMatrices.size() != bones) return 0;
+  uint32_t entries = std::min<uint32_t>({container.paletteEntryCount, PaletteCapacity(),
+                                         static_cast<uint32_t>(combination.boneIds.size())});
+  for (uint32_t e = 0; e < entries; ++e) {
+    uint32_t b = combination.boneIds[e];
+    if (b >= bones) continue;
+    m_bonePalette[e] = container.boneOffsetMatrices[b] * *container.boneMatrixPointers[b] * *m_view;
+  }
+  return entries;
 }
 
 void SkinnedMesh::Destroy() {

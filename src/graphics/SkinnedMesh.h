@@ -108,6 +108,10 @@ class SkinnedMesh {
   void Draw(platform::gfx::Effect* skinning, const platform::math::Vec4& tint);
   void DrawFrame(Frame& frame, platform::gfx::Effect& skinning);
   void DrawMeshContainer(MeshContainer& container, platform::gfx::Effect& skinning);
+  // The palette of one bone combination of a container, for the current
+  // pose and camera: entry e = bone offset x the bone's frame x view; the
+  // number of entries filled (0 when the container can't be drawn).
+  uint32_t FillPalette(const MeshContainer& container, const platform::mesh::BoneCombination& combination);
   // Frees the hierarchy, the palette and the controller.
   void Destroy();
 
