@@ -1,6 +1,6 @@
 #include "graphics/SkinnedMesh.h"
 
-#include "graphics/GraphicsFixtures.h"
+#include "support/ScratchAssets.h"
 #include "graphics/GraphicsResources.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/null/NullDevice.h"
