@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace {
 
@@ -57,12 +57,12 @@ void CollectSpheres(const Frame& frame, const Mat4& parent, std::vector<Sphere>&
   for (const auto& child : frame.children) CollectSpheres(*child, combined, out);
 }
 
-Frame* FindIn(const std::vector<std::unique_ptr<Frame>>& frames, const std::string& name) {
+// Each frame by name, the first one depth first from the root where names repeat.
+void IndexFrames(const std::vector<std::unique_ptr<Frame>>& frames, std::unordered_map<std::string, Frame*>& out) {
   for (const auto& frame : frames) {
-    if (frame->name == name) return frame.get();
-    if (Frame* found = FindIn(frame->children, name)) return found;
+    out.try_emplace(frame->name, frame.get());
+    IndexFrames(frame->children, out);
   }
-  return nullptr;
 }
 
 }  // namespace
@@ -173,6 +173,7 @@ LoadResult SkinnedMesh::Build(platform::gfx::Device& device, const platform::mes
     Destroy();
     return result;
   }
+  IndexFrames(m_frames, m_frameIndex);
   for (const auto& frame : m_frames) SetupBoneMatrixPointers(*frame);
   CalculateFramesBoundingSphere(m_frames, centre, radius);
   m_bonePalette = allocator.TakeBonePalette();
@@ -188,10 +189,14 @@ LoadResult SkinnedMesh::BuildFrames(const platform::mesh::SkinnedXFile& file, CA
     std::unique_ptr<Frame> frame = allocator.CreateFrame(source.name);
     frame->transformation = source.transformation;
     for (uint32_t index : source.containers) {
+      if (index >= file.containers.size()) return LoadResult::Failure(LoadError::Corrupt, "no such mesh");
       std::unique_ptr<MeshContainer> container;
       LoadResult result = allocator.CreateMeshContainer(file.containers[index], container);
       if (!result) return result;
       frame->meshContainers.push_back(std::move(container));
+    }
+    if (source.parent >= static_cast<int32_t>(made.size())) {
+      return LoadResult::Failure(LoadError::Corrupt, "a frame comes before its parent");
     }
     made.push_back(frame.get());
     auto& siblings = source.parent < 0 ? m_frames : made[source.parent]->children;
@@ -200,7 +205,10 @@ LoadResult SkinnedMesh::BuildFrames(const platform::mesh::SkinnedXFile& file, CA
   return LoadResult::Success();
 }
 
-Frame* SkinnedMesh::FindFrame(const std::string& name) const { return FindIn(m_frames, name); }
+Frame* SkinnedMesh::FindFrame(const std::string& name) const {
+  auto found = m_frameIndex.find(name);
+  return found == m_frameIndex.end() ? nullptr : found->second;
+}
 
 void SkinnedMesh::SetupBoneMatrixPointers(Frame& frame) {
   for (const auto& container : frame.meshContainers) {
@@ -219,14 +227,8 @@ void SkinnedMesh::CreateController(const platform::mesh::SkinnedXFile& file) {
   m_controller.reset();
   if (file.animationSets.empty()) return;
   std::vector<Frame*> named;
-  std::unordered_set<std::string> names;
-  std::vector<Frame*> pending;
-  for (const auto& frame : m_frames) pending.push_back(frame.get());
-  while (!pending.empty()) {
-    Frame* frame = pending.back();
-    pending.pop_back();
-    if (!frame->name.empty() && names.insert(frame->name).second) named.push_back(frame);
-    for (const auto& child : frame->children) pending.push_back(child.get());
+  for (const auto& [name, frame] : m_frameIndex) {
+    if (!name.empty()) named.push_back(frame);
   }
   uint32_t sets = static_cast<uint32_t>(file.animationSets.size());
   m_controller =
@@ -309,6 +311,7 @@ uint32_t SkinnedMesh::FillPalette(const MeshContainer& container, const platform
 
 void SkinnedMesh::Destroy() {
   m_controller.reset();
+  m_frameIndex.clear();
   m_frames.clear();
   m_bonePalette.clear();
   m_view = nullptr;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::gfx {
@@ -135,6 +136,7 @@ class SkinnedMesh {
 
   std::vector<platform::math::Mat4> m_bonePalette;
   std::vector<std::unique_ptr<Frame>> m_frames;
+  std::unordered_map<std::string, Frame*> m_frameIndex;  // the first frame of each name
   std::unique_ptr<platform::mesh::AnimationController> m_controller;
   const platform::math::Mat4* m_view = nullptr;
   platform::math::Mat4 m_projection;

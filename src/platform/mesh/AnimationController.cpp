@@ -99,35 +99,33 @@ AnimationController::AnimationController(uint32_t maxOutputs, uint32_t maxSets, 
 
 bool AnimationController::RegisterAnimationOutput(const std::string& name, math::Mat4* transformation) {
   if (!transformation || m_outputs.size() >= m_maxOutputs) return false;
-  for (const Output& output : m_outputs) {
-    if (output.name == name) return false;
-  }
+  if (!m_outputIndex.try_emplace(name, static_cast<uint32_t>(m_outputs.size())).second) return false;
   m_outputs.push_back({name, transformation});
-  for (uint32_t set = 0; set < m_sets.size(); ++set) BindChannels(set);
+  m_channelsBound = false;
   return true;
 }
 
 bool AnimationController::RegisterAnimationSet(std::shared_ptr<const AnimationSet> set) {
-  if (!set || m_sets.size() >= m_maxSets || SetIndex(set.get()) >= 0) return false;
+  if (!set || m_sets.size() >= m_maxSets) return false;
+  if (!m_setIndex.try_emplace(set.get(), static_cast<uint32_t>(m_sets.size())).second) return false;
   m_sets.push_back(std::move(set));
-  m_channelOutputs.emplace_back();
-  BindChannels(static_cast<uint32_t>(m_sets.size() - 1));
+  m_channelsBound = false;
   return true;
 }
 
-// Which output each channel of the set writes.
-void AnimationController::BindChannels(uint32_t set) {
-  const AnimationSet& s = *m_sets[set];
-  std::vector<int32_t>& bound = m_channelOutputs[set];
-  bound.assign(s.ChannelCount(), -1);
-  for (uint32_t c = 0; c < s.ChannelCount(); ++c) {
-    for (size_t o = 0; o < m_outputs.size(); ++o) {
-      if (m_outputs[o].name == s.ChannelFrame(c)) {
-        bound[c] = static_cast<int32_t>(o);
-        break;
-      }
+// Which output each channel of each set writes.
+void AnimationController::BindChannels() {
+  m_channelOutputs.resize(m_sets.size());
+  for (size_t set = 0; set < m_sets.size(); ++set) {
+    const AnimationSet& s = *m_sets[set];
+    std::vector<int32_t>& bound = m_channelOutputs[set];
+    bound.assign(s.ChannelCount(), -1);
+    for (uint32_t c = 0; c < s.ChannelCount(); ++c) {
+      auto output = m_outputIndex.find(s.ChannelFrame(c));
+      if (output != m_outputIndex.end()) bound[c] = static_cast<int32_t>(output->second);
     }
   }
+  m_channelsBound = true;
 }
 
 const AnimationSet* AnimationController::GetAnimationSet(uint32_t index) const {
@@ -142,10 +140,8 @@ const AnimationSet* AnimationController::GetAnimationSetByName(const std::string
 }
 
 int32_t AnimationController::SetIndex(const AnimationSet* set) const {
-  for (size_t i = 0; i < m_sets.size(); ++i) {
-    if (m_sets[i].get() == set) return static_cast<int32_t>(i);
-  }
-  return -1;
+  auto found = m_setIndex.find(set);
+  return found == m_setIndex.end() ? -1 : static_cast<int32_t>(found->second);
 }
 
 bool AnimationController::SetTrackAnimationSet(uint32_t track, const AnimationSet* set) {
@@ -192,6 +188,7 @@ bool AnimationController::GetTrackDesc(uint32_t track, TrackDesc& out) const {
 
 void AnimationController::AdvanceTime(double seconds) {
   if (!std::isfinite(seconds)) seconds = 0.0;
+  if (!m_channelsBound) BindChannels();
   m_time += seconds;
   m_blends.assign(m_outputs.size(), Blend{});
   for (Track& track : m_tracks) {
@@ -234,8 +231,11 @@ std::unique_ptr<AnimationController> AnimationController::Clone(uint32_t maxOutp
   if (maxOutputs < m_outputs.size() || maxSets < m_sets.size()) return nullptr;
   auto clone = std::make_unique<AnimationController>(maxOutputs, maxSets, maxTracks, maxEvents);
   clone->m_outputs = m_outputs;
+  clone->m_outputIndex = m_outputIndex;
   clone->m_sets = m_sets;
+  clone->m_setIndex = m_setIndex;
   clone->m_channelOutputs = m_channelOutputs;
+  clone->m_channelsBound = m_channelsBound;
   for (uint32_t t = 0; t < maxTracks && t < m_tracks.size(); ++t) clone->m_tracks[t] = m_tracks[t];
   clone->m_time = m_time;
   return clone;

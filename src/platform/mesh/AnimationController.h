@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Keyframed animation of a frame hierarchy, as the old kit's animation
@@ -129,7 +130,7 @@ class AnimationController {
   };
 
   int32_t SetIndex(const AnimationSet* set) const;
-  void BindChannels(uint32_t set);
+  void BindChannels();
   void BlendTrack(const Track& track);
 
   uint32_t m_maxOutputs;
@@ -137,8 +138,13 @@ class AnimationController {
   uint32_t m_maxTracks;
   uint32_t m_maxEvents;
   std::vector<Output> m_outputs;
+  std::unordered_map<std::string, uint32_t> m_outputIndex;  // by name
   std::vector<std::shared_ptr<const AnimationSet>> m_sets;
-  std::vector<std::vector<int32_t>> m_channelOutputs;  // per set, per channel: output index or -1
+  std::unordered_map<const AnimationSet*, uint32_t> m_setIndex;
+  // Per set, per channel: the output it writes or -1; made again before an
+  // advance after outputs or sets were added.
+  std::vector<std::vector<int32_t>> m_channelOutputs;
+  bool m_channelsBound = true;
   std::vector<Track> m_tracks;
   std::vector<Blend> m_blends;  // per output, during AdvanceTime
   double m_time = 0.0;

@@ -102,6 +102,7 @@ class Collector {
   LoadResult Animations() {
     for (unsigned a = 0; a < m_scene.mNumAnimations; ++a) {
       if (!m_scene.mAnimations || !m_scene.mAnimations[a]) continue;
+      if (m_out.animationSets.size() >= kMaxXAnimationSets) return TooLarge("too many animation sets");
       const aiAnimation& animation = *m_scene.mAnimations[a];
       XAnimationSet set;
       set.name = animation.mName.C_Str();
@@ -222,8 +223,9 @@ class Collector {
     return LoadResult::Success();
   }
 
+  // Each channel counts as a key of its own, so that empty ones are bounded too.
   LoadResult AddChannel(const aiNodeAnim& channel, XAnimationSet& set) {
-    m_keys += uint64_t{channel.mNumScalingKeys} + channel.mNumRotationKeys + channel.mNumPositionKeys;
+    m_keys += 1 + uint64_t{channel.mNumScalingKeys} + channel.mNumRotationKeys + channel.mNumPositionKeys;
     if (m_keys > kMaxXKeys) return TooLarge("too many animation keys");
     auto vector = [](const aiVector3D& v) { return math::Vec3(v.x, v.y, v.z); };
     // The importer's quaternion turns column vectors; ours the same rotation
@@ -371,9 +373,12 @@ bool KeysFinite(const std::vector<Key>& keys) {
 
 bool FramesHoldTogether(const SkinnedXFile& file) {
   if (file.frames.empty() || file.frames.size() > kMaxXFrames) return false;
+  std::vector<int> depth(file.frames.size(), 0);
   for (size_t i = 0; i < file.frames.size(); ++i) {
     const XFrame& frame = file.frames[i];
     if (frame.parent < -1 || frame.parent >= static_cast<int32_t>(i) || !Finite(frame.transformation)) return false;
+    depth[i] = frame.parent < 0 ? 0 : depth[frame.parent] + 1;
+    if (depth[i] > kMaxNodeDepth) return false;
     for (uint32_t container : frame.containers) {
       if (container >= file.containers.size()) return false;
     }
@@ -400,11 +405,12 @@ bool ContainersHoldTogether(const SkinnedXFile& file) {
 }
 
 bool AnimationsHoldTogether(const SkinnedXFile& file) {
+  if (file.animationSets.size() > kMaxXAnimationSets) return false;
   size_t keys = 0;
   for (const XAnimationSet& set : file.animationSets) {
     if (!std::isfinite(set.ticksPerSecond) || !(set.ticksPerSecond > 0.0)) return false;
     for (const XAnimationChannel& channel : set.channels) {
-      keys += channel.scaleKeys.size() + channel.rotationKeys.size() + channel.positionKeys.size();
+      keys += 1 + channel.scaleKeys.size() + channel.rotationKeys.size() + channel.positionKeys.size();
       if (!KeysFinite(channel.scaleKeys) || !KeysFinite(channel.rotationKeys) || !KeysFinite(channel.positionKeys)) {
         return false;
       }

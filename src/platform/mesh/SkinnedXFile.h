@@ -82,7 +82,8 @@ struct SkinnedXFile {
 // Limits on what one file may hold; beyond them the file is TooLarge.
 constexpr size_t kMaxXFrames = 65536;
 constexpr size_t kMaxXBones = 65536;        // per mesh
-constexpr size_t kMaxXKeys = 4u * 1024 * 1024;  // in all sets together
+constexpr size_t kMaxXKeys = 4u * 1024 * 1024;  // in all sets together, each channel counting one more
+constexpr size_t kMaxXAnimationSets = 65536;
 
 // Corrupt (the importer's words in the message) for bytes that are no .x
 // file, a file without frames, or an answer of the helper that doesn't hold
