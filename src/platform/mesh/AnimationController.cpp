@@ -8,13 +8,11 @@
 namespace platform::mesh {
 namespace {
 
-template <typename Out, typename In, typename Convert>
-std::vector<Out> ToSeconds(const std::vector<In>& keys, double ticksPerSecond, Convert convert) {
-  std::vector<Out> out;
-  out.reserve(keys.size());
-  for (const In& key : keys) out.push_back({key.time / ticksPerSecond, convert(key.value)});
-  std::stable_sort(out.begin(), out.end(), [](const Out& a, const Out& b) { return a.time < b.time; });
-  return out;
+// Keys in seconds and in time order.
+template <typename Key>
+void ToSeconds(std::vector<Key>& keys, double ticksPerSecond) {
+  for (Key& key : keys) key.time /= ticksPerSecond;
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
 }
 
 template <typename Key>
@@ -63,14 +61,14 @@ math::Quat SampleRotation(const std::vector<Key>& keys, double time) {
 
 AnimationSet::AnimationSet(const XAnimationSet& source) : m_name(source.name) {
   double ticks = std::isfinite(source.ticksPerSecond) && source.ticksPerSecond > 0.0 ? source.ticksPerSecond : 4800.0;
-  auto same = [](const math::Vec3& v) { return v; };
-  auto unit = [](const math::Quat& q) { return math::QuaternionNormalize(q); };
-  for (const XAnimationChannel& in : source.channels) {
-    Channel channel{in.frameName, ToSeconds<VectorKey>(in.scaleKeys, ticks, same),
-                    ToSeconds<RotationKey>(in.rotationKeys, ticks, unit),
-                    ToSeconds<VectorKey>(in.positionKeys, ticks, same)};
-    m_period = std::max({m_period, LastTime(channel.scale), LastTime(channel.rotation), LastTime(channel.position)});
-    m_channels.push_back(std::move(channel));
+  m_channels = source.channels;
+  for (XAnimationChannel& channel : m_channels) {
+    ToSeconds(channel.scaleKeys, ticks);
+    ToSeconds(channel.rotationKeys, ticks);
+    ToSeconds(channel.positionKeys, ticks);
+    for (XRotationKey& key : channel.rotationKeys) key.value = math::QuaternionNormalize(key.value);
+    m_period = std::max({m_period, LastTime(channel.scaleKeys), LastTime(channel.rotationKeys),
+                         LastTime(channel.positionKeys)});
   }
 }
 
@@ -83,10 +81,10 @@ double AnimationSet::PeriodicPosition(double position) const {
 
 void AnimationSet::Sample(uint32_t channel, double periodicPosition, math::Vec3& scale, math::Quat& rotation,
                           math::Vec3& translation) const {
-  const Channel& c = m_channels[channel];
-  scale = SampleVector(c.scale, periodicPosition, math::Vec3(1.0f));
-  rotation = SampleRotation(c.rotation, periodicPosition);
-  translation = SampleVector(c.position, periodicPosition, math::Vec3(0.0f));
+  const XAnimationChannel& c = m_channels[channel];
+  scale = SampleVector(c.scaleKeys, periodicPosition, math::Vec3(1.0f));
+  rotation = SampleRotation(c.rotationKeys, periodicPosition);
+  translation = SampleVector(c.positionKeys, periodicPosition, math::Vec3(0.0f));
 }
 
 // ---- AnimationController

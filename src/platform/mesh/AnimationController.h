@@ -39,24 +39,9 @@ class AnimationSet {
               math::Vec3& translation) const;
 
  private:
-  struct VectorKey {
-    double time;
-    math::Vec3 value;
-  };
-  struct RotationKey {
-    double time;
-    math::Quat value;
-  };
-  struct Channel {
-    std::string frameName;
-    std::vector<VectorKey> scale;
-    std::vector<RotationKey> rotation;
-    std::vector<VectorKey> position;
-  };
-
   std::string m_name;
   double m_period = 0.0;
-  std::vector<Channel> m_channels;
+  std::vector<XAnimationChannel> m_channels;  // key times in seconds, keys in time order
 };
 
 // What a track plays: its set is chosen apart (SetTrackAnimationSet).
