@@ -2,6 +2,7 @@
 
 #include "core/Assert.h"
 #include "graphics/GraphicsResources.h"
+#include "graphics/SkinnedMesh.h"
 #include "platform/gfx/Resources.h"
 
 TextureFrames::TextureFrames() = default;
@@ -41,6 +42,27 @@ MeshStorage* StdMeshHolder::GetStorage(const GraphicsResources& resources) const
   return resources.conglomerates.Get(name);
 }
 
+SkinnedMeshHolder::SkinnedMeshHolder() = default;
+SkinnedMeshHolder::~SkinnedMeshHolder() = default;
+
 MeshStorage* SkinnedMeshHolder::GetStorage(const GraphicsResources& resources) const {
   return resources.skinnedMeshes.Get(name);
+}
+
+bool SkinnedMeshHolder::CloneController(const SkinnedMesh& mesh) {
+  controller.reset();
+  m_meshSerial = 0;
+  const platform::mesh::AnimationController* source = mesh.Controller();
+  if (!source) return false;
+  controller = source->Clone(source->MaxAnimationOutputs(), source->MaxAnimationSets(), source->MaxTracks(),
+                             source->MaxEvents());
+  if (controller) m_meshSerial = mesh.Serial();
+  return controller != nullptr;
+}
+
+bool SkinnedMeshHolder::Advance(const SkinnedMeshStorage* storage, double seconds) {
+  if (paused || !controller || !storage || !storage->skinnedMesh) return false;
+  if (storage->skinnedMesh->Serial() != m_meshSerial) return false;
+  controller->AdvanceTime(seconds);
+  return true;
 }

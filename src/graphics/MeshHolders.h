@@ -10,9 +10,14 @@
 namespace platform::gfx {
 class Texture;
 }
+namespace platform::mesh {
+class AnimationController;
+}
 
 class GraphicsResources;
 class MeshStorage;
+class SkinnedMesh;
+class SkinnedMeshStorage;
 
 // What a holder draws.
 enum MeshHolderKind : uint32_t {
@@ -81,10 +86,28 @@ class StdMeshHolder : public MeshHolder {
   MeshStorage* GetStorage(const GraphicsResources& resources) const override;
 };
 
-// An animated skinned mesh. Its clone of the storage's animation controller
-// belongs to the skinned-mesh code, which adds it here.
+// An animated skinned mesh, with its own clone of the mesh's animation
+// controller: its own time and tracks over the frames of the one mesh that
+// every holder of it shares.
 class SkinnedMeshHolder : public MeshHolder {
  public:
+  SkinnedMeshHolder();
+  ~SkinnedMeshHolder() override;
   uint32_t GetKind() const override { return MESH_HOLDER_SKINNED; }
   MeshStorage* GetStorage(const GraphicsResources& resources) const override;
+
+  // Takes a clone of the mesh's controller with the source's numbers of
+  // outputs, sets, tracks and events. False (no controller) when the mesh
+  // has none.
+  bool CloneController(const SkinnedMesh& mesh);
+  // Moves the clone on by seconds unless paused, and only while the storage
+  // holds the mesh it was cloned from: the frames of a mesh loaded since
+  // under the same name are never written. False when nothing moved.
+  bool Advance(const SkinnedMeshStorage* storage, double seconds);
+
+  std::unique_ptr<platform::mesh::AnimationController> controller;
+  bool paused = false;
+
+ private:
+  uint64_t m_meshSerial = 0;  // of the mesh the clone writes
 };

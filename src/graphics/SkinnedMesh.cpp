@@ -6,6 +6,7 @@
 #include "platform/sys/AssetPath.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <unordered_map>
 
@@ -178,6 +179,8 @@ LoadResult SkinnedMesh::Build(platform::gfx::Device& device, const platform::mes
   CalculateFramesBoundingSphere(m_frames, centre, radius);
   m_bonePalette = allocator.TakeBonePalette();
   CreateController(file);
+  static std::atomic<uint64_t> s_serials{0};
+  m_serial = ++s_serials;
   return result;
 }
 
@@ -315,4 +318,5 @@ void SkinnedMesh::Destroy() {
   m_frames.clear();
   m_bonePalette.clear();
   m_view = nullptr;
+  m_serial = 0;
 }

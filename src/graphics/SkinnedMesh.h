@@ -125,6 +125,9 @@ class SkinnedMesh {
   platform::mesh::AnimationController* Controller() const { return m_controller.get(); }
   uint32_t PaletteCapacity() const { return static_cast<uint32_t>(m_bonePalette.size()); }
   const std::vector<platform::math::Mat4>& BonePalette() const { return m_bonePalette; }
+  // Tells hierarchies apart: a new number for every one built, never used
+  // twice in a run; 0 while there is none.
+  uint64_t Serial() const { return m_serial; }
 
   // The resource's own colour, multiplied into every material at draw time.
   platform::math::Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
@@ -142,6 +145,7 @@ class SkinnedMesh {
   platform::math::Mat4 m_projection;
   platform::math::Vec3 m_viewVector{0.0f, 0.0f, 1.0f};
   platform::math::Vec4 m_tint{1.0f, 1.0f, 1.0f, 1.0f};
+  uint64_t m_serial = 0;
 };
 
 // The bounding sphere of every container's vertices placed by its frame's

@@ -2,6 +2,7 @@
 #include "graphics/MeshHolders.h"
 #include "graphics/MeshStorage.h"
 #include "graphics/PrimitiveMeshes.h"
+#include "graphics/SkinnedMesh.h"
 
 #include "platform/gfx/null/NullDevice.h"
 
@@ -148,6 +149,62 @@ TEST(StdMeshHolder, StaticMeshWinsOverADecorationOfTheSameName) {
   holder.name = "none";
   EXPECT_EQ(holder.GetStorage(resources), nullptr);
   EXPECT_EQ(holder.GetKind(), static_cast<uint32_t>(MESH_HOLDER_STATIC));
+}
+
+// The player figure under "tolvemar", and two holders of it.
+class SkinnedHolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(0, resources.skinnedMeshes.Load("Assets\\Models\\tolvemar2.x", "tolvemar"));
+    storage = resources.skinnedMeshes.Get("tolvemar");
+    for (SkinnedMeshHolder* holder : {&first, &second}) {
+      holder->name = "tolvemar";
+      ASSERT_TRUE(holder->CloneController(*storage->skinnedMesh));
+    }
+  }
+  double Position(const SkinnedMeshHolder& holder) {
+    platform::mesh::TrackDesc desc;
+    holder.controller->GetTrackDesc(0, desc);
+    return desc.position;
+  }
+
+  platform::gfx::NullDevice device{64, 64};
+  GraphicsResources resources{device};
+  SkinnedMeshStorage* storage = nullptr;
+  SkinnedMeshHolder first, second;
+};
+
+TEST_F(SkinnedHolderTest, EachHolderAdvancesItsOwnCloneOverTheSharedFrames) {
+  EXPECT_EQ(storage, first.GetStorage(resources));
+  EXPECT_NE(first.controller.get(), storage->skinnedMesh->Controller());
+  Frame* hips = storage->skinnedMesh->FindFrame("Hips");
+  platform::math::Mat4 bind = hips->transformation;
+  EXPECT_TRUE(first.Advance(storage, 0.3));
+  EXPECT_DOUBLE_EQ(0.3, Position(first));
+  EXPECT_DOUBLE_EQ(0.0, Position(second));
+  EXPECT_NE(bind, hips->transformation);  // the clone writes the mesh's frames
+
+  second.paused = true;
+  EXPECT_FALSE(second.Advance(storage, 0.3));
+  EXPECT_DOUBLE_EQ(0.0, Position(second));
+}
+
+TEST_F(SkinnedHolderTest, AHolderNeverWritesTheFramesOfAMeshLoadedSinceUnderItsName) {
+  EXPECT_FALSE(first.Advance(nullptr, 0.1));
+  resources.skinnedMeshes.Unregister("tolvemar");
+  ASSERT_EQ(0, resources.skinnedMeshes.Load("Assets\\Models\\tolvemar2.x", "tolvemar"));
+  SkinnedMeshStorage* again = resources.skinnedMeshes.Get("tolvemar");
+  EXPECT_FALSE(first.Advance(again, 0.1));
+  EXPECT_DOUBLE_EQ(0.0, Position(first));
+  ASSERT_TRUE(first.CloneController(*again->skinnedMesh));  // a new clone of the new mesh moves
+  EXPECT_TRUE(first.Advance(again, 0.1));
+}
+
+TEST(SkinnedHolder, AMeshWithoutAnimationsGivesNoController) {
+  SkinnedMesh still;
+  SkinnedMeshHolder holder;
+  EXPECT_FALSE(holder.CloneController(still));
+  EXPECT_EQ(nullptr, holder.controller);
 }
 
 }  // namespace
