@@ -40,10 +40,9 @@ int CGraphics::Init(const ArgList* record) {
   return m_holder ? 0 : 1;
 }
 
-// Skinned meshes get their holder (with its own animation controller) from
-// the skinned-mesh code; until then they have none.
 std::unique_ptr<MeshHolder> CGraphics::MakeHolder(const CGraphicsArgList& record) {
   switch (record.kind) {
+    case GRAPHICS_SKINNED_MESH: return MakeSkinnedHolder(record.handle);
     case GRAPHICS_FIXED_MESH:
       m_fixedMatrix = true;
       [[fallthrough]];
@@ -66,6 +65,28 @@ std::unique_ptr<MeshHolder> CGraphics::MakeHolder(const CGraphicsArgList& record
     }
     default: return nullptr;
   }
+}
+
+// A loaded skinned mesh gets a holder with its own clone of the mesh's
+// controller; one that isn't loaded gets none, so that nothing draws,
+// clones or measures it.
+std::unique_ptr<MeshHolder> CGraphics::MakeSkinnedHolder(const std::string& handle) {
+  GraphicsManager* manager = GraphicsManager::GetInstance();
+  const SkinnedMeshStorage* storage = manager ? manager->Resources().skinnedMeshes.Get(handle) : nullptr;
+  if (!storage || !storage->skinnedMesh) return nullptr;
+  auto holder = std::make_unique<SkinnedMeshHolder>();
+  holder->name = handle;
+  holder->CloneController(*storage->skinnedMesh);
+  return holder;
+}
+
+// The fixed step of a skinned mesh's own animation (none while paused);
+// false when its mesh is not registered.
+bool CGraphics::AnimateSkinned(const GraphicsResources& resources) {
+  const SkinnedMeshStorage* storage = resources.skinnedMeshes.Get(m_holder->name);
+  if (!storage) return false;
+  static_cast<SkinnedMeshHolder*>(m_holder.get())->Advance(storage, kSkinnedAnimationStep);
+  return true;
 }
 
 void CGraphics::Update(float dt) {
@@ -95,10 +116,18 @@ void CGraphics::UpdateCulling() {
     return;
   }
   GraphicsManager* manager = GraphicsManager::GetInstance();
+  if (!manager) return;
+  // Without its storage the component keeps its last answer.
+  if (GetHolderKind() == MESH_HOLDER_SKINNED) {
+    if (!AnimateSkinned(manager->Resources())) return;
+    if (m_noCull) {
+      m_culled = false;
+      return;
+    }
+  }
   platform::math::Vec3 centre;
   float radius = 0.0f;
-  // Without its storage the component keeps its last answer.
-  if (manager && StorageSphere(centre, radius)) m_culled = manager->GetCamera().IsSphereCulled(centre, radius);
+  if (StorageSphere(centre, radius)) m_culled = manager->GetCamera().IsSphereCulled(centre, radius);
 }
 
 bool CGraphics::StorageSphere(platform::math::Vec3& centre, float& radius) const {
@@ -109,8 +138,14 @@ bool CGraphics::StorageSphere(platform::math::Vec3& centre, float& radius) const
   }
   const GraphicsResources& resources = GraphicsManager::GetInstance()->Resources();
   const bool decoration = !m_drawListIndices.empty() && m_drawListIndices.front() == DRAW_LIST_DECORATIONS;
-  const MeshStorage* storage = decoration ? static_cast<const MeshStorage*>(resources.conglomerates.Get(m_holder->name))
-                                          : resources.meshes.Get(m_holder->name);
+  const MeshStorage* storage = nullptr;
+  if (GetHolderKind() == MESH_HOLDER_SKINNED) {
+    storage = resources.skinnedMeshes.Get(m_holder->name);
+  } else if (decoration) {
+    storage = resources.conglomerates.Get(m_holder->name);
+  } else {
+    storage = resources.meshes.Get(m_holder->name);
+  }
   if (!storage) return false;
   centre = m_position + storage->boundingCentre;
   radius = LargestComponent(m_scale) * storage->boundingRadius;

@@ -11,6 +11,12 @@
 #include <string>
 #include <vector>
 
+class GraphicsResources;
+
+// A skinned mesh's animation moves on by this many seconds every update,
+// whatever the frame time.
+constexpr double kSkinnedAnimationStep = 0.009;
+
 // What a graphics component draws. Scripts and data pass these numbers.
 enum GraphicsKind : uint32_t {
   GRAPHICS_SKINNED_MESH = 0,
@@ -64,8 +70,9 @@ class CGraphics : public Component {
   // destruction came from.
   ~CGraphics() override;
 
-  // 0 when a holder was made; 1 for an unknown kind or a skinned mesh (whose
-  // holder comes with the skinned meshes): no holder then.
+  // 0 when a holder was made; 1 for an unknown kind or a skinned mesh that
+  // is not loaded: no holder then. A skinned mesh's holder gets its own
+  // clone of the mesh's animation controller.
   int Init(const ArgList* record) override;
   ComponentType GetType() const override { return CT_GRAPHICS; }
   void Update(float dt) override;
@@ -128,6 +135,8 @@ class CGraphics : public Component {
 
  private:
   std::unique_ptr<MeshHolder> MakeHolder(const CGraphicsArgList& record);
+  static std::unique_ptr<MeshHolder> MakeSkinnedHolder(const std::string& handle);
+  bool AnimateSkinned(const GraphicsResources& resources);
   void FollowBody();
   void UpdateCulling();
   // The bounding sphere of the storage the holder names, in the world; false

@@ -1,7 +1,10 @@
 #include "graphics/Drawing.h"
 
+#include "graphics/CGraphics.h"
+#include "graphics/Camera.h"
 #include "graphics/GraphicsResources.h"
 #include "graphics/PrimitiveMeshes.h"
+#include "graphics/SkinnedMesh.h"
 
 using platform::math::Vec4;
 
@@ -55,4 +58,16 @@ bool DrawTexturedQuad(const GraphicsResources& resources, CommonDrawParams& para
     effect.EndPass();
   }
   return drawn;
+}
+
+bool DrawSkinnedComponent(const GraphicsResources& resources, Camera& camera, const CGraphics& component) {
+  const MeshHolder* holder = component.GetHolder();
+  if (!holder || holder->GetKind() != MESH_HOLDER_SKINNED) return false;
+  SkinnedMeshStorage* storage = resources.skinnedMeshes.Get(holder->name);
+  platform::gfx::Effect* skinning = resources.GetEffect(kSkinningEffect);
+  if (!storage || !storage->skinnedMesh || !skinning) return false;
+  const platform::math::Mat4 view = camera.GetView(false);
+  storage->skinnedMesh->UpdateFrames(component.GetWorldMatrix(), &view, camera.GetProjection(), camera.GetViewVector());
+  storage->skinnedMesh->Draw(skinning, holder->color);
+  return true;
 }

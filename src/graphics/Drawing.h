@@ -8,6 +8,8 @@ namespace platform::gfx {
 class Effect;
 }
 
+class Camera;
+class CGraphics;
 class CommonDrawParams;
 class GraphicsResources;
 class StdMeshStorage;
@@ -35,3 +37,12 @@ void DrawMeshSubsets(const GraphicsResources& resources, uint32_t passes, const 
 bool DrawTexturedQuad(const GraphicsResources& resources, CommonDrawParams& params, uint32_t passes,
                       const TexHolder& holder, const platform::math::Mat4& world,
                       const platform::math::Mat4& viewProjection, EffectEntry& entry);
+
+// Draws a skinned component (holder kind 0) outside any effect: the caller
+// ends the effect in use before and begins it again after. The component's
+// mesh is posed under its world matrix with the camera's view without roll
+// and shake (the bone palette carries the view; static meshes use the view
+// with them), its projection and view vector, and drawn tinted by the
+// holder's colour through the "skinning" effect. False, with nothing drawn,
+// without the holder, its mesh or the effect.
+bool DrawSkinnedComponent(const GraphicsResources& resources, Camera& camera, const CGraphics& component);

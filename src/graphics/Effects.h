@@ -25,6 +25,7 @@ using EffectRegistry = ResourceManager<EffectEntry>;
 // Handles of the effects that the shared parameters and batches name.
 constexpr const char* kGlowEffect = "glow";
 constexpr const char* kBatchingEffect = "batching";
+constexpr const char* kSkinningEffect = "skinning";
 
 // The effect under the handle, or null.
 platform::gfx::Effect* FindEffect(const EffectRegistry& effects, const std::string& handle);

@@ -244,7 +244,8 @@ void SkinnedMesh::CreateController(const platform::mesh::SkinnedXFile& file) {
 }
 
 void SkinnedMesh::UpdateFrames(const Mat4& world, const Mat4* view, const Mat4& projection, const Vec3& viewVector) {
-  m_view = view;
+  m_view.reset();
+  if (view) m_view = *view;
   m_projection = projection;
   m_viewVector = viewVector;
   for (const auto& frame : m_frames) UpdateFrameMatrices(*frame, &world);
@@ -317,6 +318,6 @@ void SkinnedMesh::Destroy() {
   m_frameIndex.clear();
   m_frames.clear();
   m_bonePalette.clear();
-  m_view = nullptr;
+  m_view.reset();
   m_serial = 0;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -99,7 +100,8 @@ class SkinnedMesh {
   platform::gfx::LoadResult Build(platform::gfx::Device& device, const platform::mesh::SkinnedXFile& file,
                                   const std::string& textureFolder, float& radius, platform::math::Vec3& centre);
 
-  // Keeps the camera of the coming draw and poses every frame under world.
+  // Keeps the camera of the coming draw (a copy of the view: null leaves the
+  // mesh without a camera) and poses every frame under world.
   void UpdateFrames(const platform::math::Mat4& world, const platform::math::Mat4* view,
                     const platform::math::Mat4& projection, const platform::math::Vec3& viewVector);
   // combined = transformation x parent (transformation alone without one), then the children.
@@ -141,7 +143,7 @@ class SkinnedMesh {
   std::vector<std::unique_ptr<Frame>> m_frames;
   std::unordered_map<std::string, Frame*> m_frameIndex;  // the first frame of each name
   std::unique_ptr<platform::mesh::AnimationController> m_controller;
-  const platform::math::Mat4* m_view = nullptr;
+  std::optional<platform::math::Mat4> m_view;
   platform::math::Mat4 m_projection;
   platform::math::Vec3 m_viewVector{0.0f, 0.0f, 1.0f};
   platform::math::Vec4 m_tint{1.0f, 1.0f, 1.0f, 1.0f};

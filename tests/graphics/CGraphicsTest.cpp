@@ -3,6 +3,7 @@
 #include "Components/Composite.h"
 #include "graphics/GraphicsManagerFixture.h"
 #include "graphics/GraphicsMath.h"
+#include "graphics/SkinnedMesh.h"
 #include "physics/CNewtonian.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,88 @@ TEST_F(CGraphicsTest, AGameObjectIsDrawnWhereItsBodyIs) {
   mesh->Update(0.016f);
   EXPECT_EQ(mesh->GetPosition(), Vec3(3.0f, 4.0f, 60.0f));
   EXPECT_EQ(mesh->GetWorldMatrix()(3, 2), 60.0f);
+}
+
+// Components of the player figure, each with its own clone of its controller.
+class SkinnedGraphicsTest : public CGraphicsTest {
+ protected:
+  void SetUp() override {
+    CGraphicsTest::SetUp();
+    ASSERT_EQ(0, manager->Resources().skinnedMeshes.Load("Assets\\Models\\tolvemar2.x", "tolvemar"));
+    storage = manager->Resources().skinnedMeshes.Get("tolvemar");
+  }
+  CGraphics* MakeFigure(const Vec3& position) {
+    CGraphics* figure = MakeGraphics("tolvemar", GRAPHICS_SKINNED_MESH, 0);
+    EXPECT_NE(figure, nullptr);
+    if (figure) figure->SetPosition(position);
+    return figure;
+  }
+  static SkinnedMeshHolder& Holder(CGraphics* c) { return *static_cast<SkinnedMeshHolder*>(c->GetHolder()); }
+  static double Position(CGraphics* c) {
+    platform::mesh::TrackDesc desc;
+    Holder(c).controller->GetTrackDesc(0, desc);
+    return desc.position;
+  }
+
+  SkinnedMeshStorage* storage = nullptr;
+};
+
+TEST_F(SkinnedGraphicsTest, EachFigureAdvancesItsOwnCloneByAFixedStepUnlessPausedOrHidden) {
+  CGraphics* moving = MakeFigure({0, 0, 50});
+  CGraphics* paused = MakeFigure({0, 0, 50});
+  CGraphics* hidden = MakeFigure({0, 0, 50});
+  CGraphics* clear = MakeFigure({0, 0, 50});
+  ASSERT_TRUE(moving && paused && hidden && clear);
+  EXPECT_EQ(MESH_HOLDER_SKINNED, moving->GetHolderKind());
+  EXPECT_EQ("tolvemar", moving->GetHolder()->name);
+  EXPECT_EQ(Vec4(1, 1, 1, 1), moving->GetColor());
+  ASSERT_NE(Holder(moving).controller, nullptr);
+  EXPECT_NE(Holder(moving).controller.get(), storage->skinnedMesh->Controller());
+  EXPECT_NE(Holder(moving).controller.get(), Holder(paused).controller.get());
+  EXPECT_FALSE(Holder(moving).paused);
+
+  Holder(paused).paused = true;
+  hidden->Hide();
+  clear->SetColor({1, 1, 1, 0});
+  for (float dt : {0.016f, 1.0f, 0.0f}) {
+    for (CGraphics* c : {moving, paused, hidden, clear}) c->Update(dt);
+  }
+  EXPECT_NEAR(3 * kSkinnedAnimationStep, Position(moving), 1e-12);  // whatever the frame time
+  EXPECT_EQ(0.0, Position(paused));
+  EXPECT_EQ(0.0, Position(hidden));
+  EXPECT_EQ(0.0, Position(clear));
+  EXPECT_FALSE(moving->IsCulled());
+  EXPECT_FALSE(paused->IsCulled());
+}
+
+TEST_F(SkinnedGraphicsTest, AFigureIsCulledByItsMeshesSphereUnlessItSkipsTheTest) {
+  CGraphics* behind = MakeFigure({0, 0, -50});
+  CGraphics* always = MakeFigure({0, 0, -50});
+  ASSERT_TRUE(behind && always);
+  always->SetNoCull(true);
+  behind->Update(0.016f);
+  always->Update(0.016f);
+  EXPECT_TRUE(behind->IsCulled());
+  EXPECT_FALSE(always->IsCulled());
+  EXPECT_NEAR(kSkinnedAnimationStep, Position(behind), 1e-12);  // culled by the camera: still animated
+
+  // With its mesh gone a figure keeps its last answer and nothing moves.
+  manager->Resources().skinnedMeshes.Unregister("tolvemar");
+  behind->Update(0.016f);
+  always->Update(0.016f);
+  EXPECT_TRUE(behind->IsCulled());
+  EXPECT_FALSE(always->IsCulled());
+  EXPECT_NEAR(kSkinnedAnimationStep, Position(behind), 1e-12);
+}
+
+TEST_F(SkinnedGraphicsTest, AMeshThatCouldNotLoadGivesNoHolderAndNothingToMove) {
+  EXPECT_EQ(-1, manager->Resources().skinnedMeshes.Load("Assets\\Models\\missing.x", "ghost"));
+  CGraphicsArgList record(nullptr, 0, "ghost", GRAPHICS_SKINNED_MESH, 0, 1, "default");
+  CGraphics ghost(nullptr, 98);
+  EXPECT_EQ(1, ghost.Init(&record));
+  EXPECT_EQ(nullptr, ghost.GetHolder());
+  ghost.Update(0.016f);
+  EXPECT_TRUE(ghost.IsCulled());
 }
 
 TEST(MakeComponentNameTest, TheIdEndsAtTheFirstColon) {

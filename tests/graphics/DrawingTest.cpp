@@ -1,6 +1,9 @@
 #include "graphics/Drawing.h"
 
 #include "graphics/EffectFromText.h"
+#include "graphics/GraphicsManagerFixture.h"
+#include "graphics/SkinnedMesh.h"
+#include "support/MathExpect.h"
 #include "graphics/GraphicsResources.h"
 #include "graphics/PrimitiveMeshes.h"
 #include "platform/gfx/null/NullDevice.h"
@@ -99,6 +102,74 @@ TEST_F(SubsetTextureTest, TexturedQuadUsesLighthackByKindAndNeverTheTint) {
   missing.name = "nothing";
   EXPECT_FALSE(DrawTexturedQuad(resources, params, passes, missing, platform::math::Mat4::Identity(), platform::math::Mat4::Identity(), entry));
   entry.effect->End();
+}
+
+// The player figure in front of the game camera, with the game's effects.
+class SkinnedDrawTest : public qortest::GraphicsManagerTest {
+ protected:
+  void SetUp() override {
+    GraphicsManagerTest::SetUp();
+    MakeDrawLists();
+    GraphicsResources& resources = manager->Resources();
+    ASSERT_TRUE(resources.LoadEffects().failed.empty());
+    ASSERT_EQ(0, resources.skinnedMeshes.Load("Assets\\Models\\tolvemar2.x", "tolvemar"));
+    mesh = resources.skinnedMeshes.Get("tolvemar")->skinnedMesh.get();
+    CGraphicsArgList record(nullptr, 0, "tolvemar", GRAPHICS_SKINNED_MESH, 0, 1, "default");
+    figure = dynamic_cast<CGraphics*>(manager->CreateComponent(&record));
+    ASSERT_NE(figure, nullptr);
+    figure->SetPosition({0, 0, 30});
+    figure->Update(0.016f);
+    for (const auto& frame : mesh->Frames()) {
+      for (const auto& c : frame->meshContainers) body = c.get();
+    }
+    ASSERT_NE(body, nullptr);
+  }
+
+  SkinnedMesh* mesh = nullptr;
+  CGraphics* figure = nullptr;
+  const MeshContainer* body = nullptr;
+};
+
+TEST_F(SkinnedDrawTest, AFigureIsPosedWithTheViewWithoutRollAndShakeAndTintedByItsHolder) {
+  Camera& camera = manager->GetCamera();
+  camera.SetRoll(0.7f);
+  camera.SetShake(5.0f, 3.0f);
+  ASSERT_NE(camera.GetView(true), camera.GetView(false));
+  mesh->color = {2, 1, 1, 1};
+  figure->SetColor({0.5f, 1, 1, 1});
+  device.ClearCalls();
+  ASSERT_TRUE(DrawSkinnedComponent(manager->Resources(), camera, *figure));
+  EXPECT_EQ(body->attributeGroupCount, device.CountCalls("DrawIndexed"));
+
+  // The root frame stands where the component is.
+  EXPECT_EQ(platform::math::Vec3(0, 0, 30), platform::math::Vec3(mesh->FrameRoot()->combined.Row(3)));
+  // What the last bone combination left on the effect.
+  Effect* skinning = manager->Resources().GetEffect("skinning");
+  const platform::mesh::BoneCombination& last = body->boneCombinations.back();
+  uint32_t bone = last.boneIds[0];
+  platform::math::Mat4 first, projection;
+  ASSERT_TRUE(skinning->GetValue("mWorldMatrixArray", &first, sizeof first));
+  mathexpect::ExpectNear(body->boneOffsetMatrices[bone] * *body->boneMatrixPointers[bone] * camera.GetView(false),
+                         first, 1e-4f);
+  ASSERT_TRUE(skinning->GetMatrix("mViewProj", projection));
+  EXPECT_EQ(camera.GetProjection(), projection);
+  Vec4 diffuse;
+  ASSERT_TRUE(skinning->GetVector("g_MaterialDiffuseColor", diffuse));
+  const Vec4 material = body->materials[last.attributeId].diffuse;
+  mathexpect::ExpectNear(material * Vec4(2, 1, 1, 1) * Vec4(0.5f, 1, 1, 1), diffuse);
+}
+
+TEST_F(SkinnedDrawTest, NothingIsDrawnForAnotherKindOrWithoutTheMeshOrTheEffect) {
+  AddMesh("ball");
+  CGraphicsArgList record(nullptr, 0, "ball", GRAPHICS_STATIC_MESH, 0, 1, "default");
+  auto* ball = dynamic_cast<CGraphics*>(manager->CreateComponent(&record));
+  ASSERT_NE(ball, nullptr);
+  Camera& camera = manager->GetCamera();
+  device.ClearCalls();
+  EXPECT_FALSE(DrawSkinnedComponent(manager->Resources(), camera, *ball));
+  manager->Resources().effects.Unregister("skinning");
+  EXPECT_FALSE(DrawSkinnedComponent(manager->Resources(), camera, *figure));
+  EXPECT_EQ(0u, device.CountCalls("DrawIndexed"));
 }
 
 }  // namespace
