@@ -6,6 +6,7 @@
 #include "Components/Composite.h"
 #include "audio/CAudio.h"
 #include "audio/CCuePlayer.h"
+#include "effects/CParticleEmitter.h"
 #include "physics/CNewtonian.h"
 #include "graphics/CGraphics.h"
 #include "graphics/CText.h"
@@ -39,7 +40,7 @@ const std::vector<ComponentTypeRow>& ComponentTypeRows() {
       {CT_AUDIO, "AUDIO", MODULE_AUDIO, Make<CAudio>},
       {CT_INPUTMAP, "INPUTMAP", MODULE_INPUT, Make<inputSystem::InputMap>},
       {CT_TEXT, "TEXT", MODULE_GRAPHICS, Make<CText>},
-      {CT_PARTICLE_EMITTER, nullptr, MODULE_GRAPHICS, nullptr},
+      {CT_PARTICLE_EMITTER, nullptr, MODULE_GRAPHICS, Make<CParticleEmitter>},
       {CT_SCRIPT, "SCRIPT", MODULE_SCRIPT, Make<CScript>},
       {CT_CUEPLAYER, "CUEPLAYER", kNoModule, Make<CCuePlayer>},
   };

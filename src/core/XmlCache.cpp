@@ -6,6 +6,7 @@
 
 #include <tinyxml.h>
 
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -102,6 +103,13 @@ int32_t LoadAggregateItems(TiXmlElement* element) {
 void FreeXmlDocuments() {
   g_names.clear();
   g_documents.clear();
+}
+
+void ForgetXmlFile(const std::string& name) {
+  const std::string path = platform::sys::ResolveAssetPath(name);
+  for (auto it = g_names.begin(); it != g_names.end();) {
+    it = platform::sys::ResolveAssetPath(it->first) == path ? g_names.erase(it) : std::next(it);
+  }
 }
 
 size_t CachedXmlDocumentCount() { return g_documents.size(); }

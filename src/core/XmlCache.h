@@ -19,6 +19,10 @@ int32_t GetXmlRoot(std::string name, TiXmlElement** out);
 int32_t LoadAggregateFile(std::string name);
 int32_t LoadAggregateItems(TiXmlElement* element);
 void FreeXmlDocuments();
+// After the file was rewritten: every name that reads that file is
+// forgotten, so the next GetXmlRoot reads it again. The old document stays
+// until FreeXmlDocuments (items of an aggregate may point into it).
+void ForgetXmlFile(const std::string& name);
 
 // Number of documents the cache holds (for tests and diagnostics).
 size_t CachedXmlDocumentCount();

@@ -54,6 +54,19 @@ TEST_F(XmlCacheTest, FileIsLoadedOnce) {
   EXPECT_EQ(GetXmlRoot(path, nullptr), XML_E_NO_RESULT);
 }
 
+// A rewritten file is read again once forgotten, under any spelling of its name.
+TEST_F(XmlCacheTest, ForgottenFileIsReadAgain) {
+  std::string path = Write("rewritten.xml", "<old/>");
+  std::string other = path.substr(0, path.size() - 13) + "REWRITTEN.XML";  // the same file
+  EXPECT_EQ(RootName(path), "old");
+  EXPECT_EQ(RootName(other), "old");
+  Write("rewritten.xml", "<new/>");
+  EXPECT_EQ(RootName(path), "old");
+  ForgetXmlFile(path);
+  EXPECT_EQ(RootName(path), "new");
+  EXPECT_EQ(RootName(other), "new");
+}
+
 TEST_F(XmlCacheTest, BadFilesGiveTheirCodeAndAreNotKept) {
   struct Case {
     const char* name;

@@ -30,7 +30,33 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Relative, no ".." component, no drive (':').
+bool FolderStaysInRoot(std::string_view folder) {
+  if (!folder.empty() && IsSeparator(folder.front())) return false;
+  size_t start = 0;
+  while (start <= folder.size()) {
+    size_t end = start;
+    while (end < folder.size() && !IsSeparator(folder[end])) ++end;
+    std::string_view part = folder.substr(start, end - start);
+    if (part == ".." || part.find(':') != std::string_view::npos || part.find('\0') != std::string_view::npos) {
+      return false;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
+
+WriteResult WriteAssetFile(std::string_view assetName, std::string_view bytes) {
+  size_t slash = assetName.find_last_of("/\\");
+  std::string_view folder = slash == std::string_view::npos ? std::string_view() : assetName.substr(0, slash);
+  std::string_view name = slash == std::string_view::npos ? assetName : assetName.substr(slash + 1);
+  if ((!assetName.empty() && IsSeparator(assetName.front())) || !FolderStaysInRoot(folder)) return WriteResult::BadName;
+  return WriteFileConfined(folder, name, bytes);
+}
 
 WriteResult WriteFileConfined(std::string_view folder, std::string_view name, std::string_view bytes) {
   if (!NameStaysInFolder(name)) return WriteResult::BadName;

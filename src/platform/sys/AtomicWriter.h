@@ -12,4 +12,9 @@ enum class WriteResult { Ok, BadName, IoError };
 // is then renamed over the target, so a failed write never leaves half a file.
 WriteResult WriteFileConfined(std::string_view folder, std::string_view name, std::string_view bytes);
 
+// Writes bytes to an asset name (folders separated by '\\' or '/'), which
+// must stay inside the asset root: relative, with no ".." component. The file
+// goes through WriteFileConfined in the folder the name gives.
+WriteResult WriteAssetFile(std::string_view assetName, std::string_view bytes);
+
 }  // namespace platform::sys

@@ -125,6 +125,24 @@ TEST_F(AssetFolderTest, ConfinedWriterRefusesEscapesAndReplacesAtomically) {
   EXPECT_EQ(files, 2);  // no temporary left behind
 }
 
+// Asset names may name folders but never leave the asset root.
+TEST_F(AssetFolderTest, AssetNamesStayInTheAssetRoot) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(root);
+  for (const char* bad : {"../x.xml", "Assets\\..\\..\\x.xml", "Assets/../../x.xml", "/tmp/x.xml", "\\x.xml",
+                          "Assets\\", "C:\\x.xml", "Assets/Scripts/.."}) {
+    EXPECT_EQ(WriteAssetFile(bad, "x"), WriteResult::BadName) << bad;
+  }
+  EXPECT_EQ(WriteAssetFile("assets\\scripts\\Saved.xml", "kept"), WriteResult::Ok);
+  EXPECT_EQ(WriteAssetFile("Top.xml", "top"), WriteResult::Ok);
+  std::string content;
+  EXPECT_TRUE(ReadAssetFile("Assets/Scripts/Saved.xml", content));
+  EXPECT_EQ(content, "kept");
+  EXPECT_TRUE(ReadAssetFile("Top.xml", content));
+  EXPECT_FALSE(fs::exists(root.parent_path() / "x.xml"));
+  fs::current_path(previous);
+}
+
 TEST(Threads, StopFlagAndJoin) {
   std::atomic<int> loops{0};
   Thread thread;
