@@ -1,12 +1,16 @@
 #include "effects/EmitterPresets.h"
 
 #include "core/DebugConsole.h"
+#include "core/XmlCache.h"
 #include "effects/EmitterFile.h"
+#include "effects/EmitterFixture.h"
 #include "graphics/GraphicsFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
@@ -112,6 +116,33 @@ TEST_F(EmitterPresetsTest, SaveAllStaysInTheEmitterFolder) {
   bool named = false;
   for (const std::string& line : console.GetOutput()) named |= line.find("escaped") != std::string::npos;
   EXPECT_TRUE(named);
+}
+
+using GamePresetsTest = qortest::EmitterTest;
+
+// The game's presets: every file reads, every kind has one, the presets the
+// scripts name are there, and each runs for a few seconds without NaN.
+TEST_F(GamePresetsTest, EveryKindAndTheNamedPresets) {
+  FreeXmlDocuments();
+  EmitterPresetRegistry presets;
+  ASSERT_TRUE(presets.Load().Complete());
+  std::set<uint32_t> kinds;
+  presets.Presets().ForEach([&](const std::string& handle, const CParticleEmitterArgList& preset) {
+    SCOPED_TRACE(handle);
+    EXPECT_FALSE(IsUnreadEmitter(preset));
+    EXPECT_GT(preset.emitterLife, 0.0f);
+    kinds.insert(preset.behavior);
+    CParticleEmitterArgList record = preset;
+    CParticleEmitter* emitter = Make(record);
+    emitter->Update(1.0f / 30.0f);
+    emitter->Update(1.0f / 30.0f);
+    EXPECT_GT(emitter->GetLiveCount(), 0u);
+    for (int i = 0; i < 90; ++i) emitter->Update(1.0f / 30.0f);
+    for (uint32_t i = 0; i < emitter->GetLiveCount(); ++i) EXPECT_TRUE(IsFinite(emitter->GetParticles()[i]));
+  });
+  EXPECT_EQ(kinds.size(), static_cast<size_t>(PB_COUNT));
+  for (const char* name : {"vobi1", "EquilibriumAccent", "EuphoriaPillar"}) EXPECT_NE(presets.Get(name), nullptr) << name;
+  FreeXmlDocuments();
 }
 
 }  // namespace
