@@ -2,6 +2,7 @@
 
 #include "effects/EmitterFixture.h"
 #include "graphics/GraphicsMath.h"
+#include "physics/CNewtonian.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,34 @@ TEST_F(EmitterTest, GlideMovesTheNodes) {
   other->MovePathingNode(Vec3(7.0f), 1.0f);
   EXPECT_EQ(other->GetGlide(), nullptr);
   EXPECT_NE(other->axisU, Vec3(7.0f));
+}
+
+// With an owner the emitter stands on its physics body each update; a
+// position set by a script lasts until then.
+TEST_F(EmitterTest, FollowsTheOwnersBody) {
+  Composite* owner = MakeComposite();
+  CNewtonianArgList bodyRecord;
+  bodyRecord.position = Vec3(4.0f, 5.0f, 6.0f);
+  bodyRecord.room = -1;
+  Component* body = manager()->CreateComponent(&bodyRecord);
+  ASSERT_NE(body, nullptr);
+  owner->AddComponent(body);
+  CParticleEmitter* emitter = Make(Record(PB_REST));
+  emitter->AttachTo(owner);
+  emitter->position = Vec3(100.0f);
+  emitter->driftVelocity = Vec3(1.0f);
+  EXPECT_EQ(emitter->position, Vec3(100.0f));
+  emitter->Update(0.1f);
+  EXPECT_EQ(emitter->position, Vec3(4.0f, 5.0f, 6.0f));
+  static_cast<CNewtonian*>(body)->SetPosition(Vec3(7.0f));
+  emitter->Update(0.1f);
+  EXPECT_EQ(emitter->position, Vec3(7.0f));
+  // Without a body or graphics component the position stays.
+  manager()->DestroyComponent(body);
+  emitter->position = Vec3(1.0f);
+  emitter->Update(0.1f);
+  EXPECT_EQ(emitter->position, Vec3(1.0f));
+  EXPECT_EQ(emitter->GetOwner(), owner);
 }
 
 // An owner that is freed while the emitter still points at it is dropped

@@ -2,7 +2,7 @@
 
 #include "core/DebugConsole.h"
 #include "core/XmlCache.h"
-#include "graphics/GraphicsFixtures.h"
+#include "support/ScratchAssets.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

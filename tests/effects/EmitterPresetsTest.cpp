@@ -4,7 +4,7 @@
 #include "core/XmlCache.h"
 #include "effects/EmitterFile.h"
 #include "effects/EmitterFixture.h"
-#include "graphics/GraphicsFixtures.h"
+#include "support/ScratchAssets.h"
 
 #include <gtest/gtest.h>
 
