@@ -3,7 +3,6 @@
 #include "Components/Composite.h"
 #include "Factory/ComponentManager.h"
 #include "core/MersenneTwister.h"
-#include "core/StringConversions.h"
 #include "effects/OwnerPosition.h"
 #include "effects/ParticleBehaviors.h"
 #include "effects/ParticleEnvironment.h"
@@ -30,6 +29,8 @@ constexpr float kHueScale = 2.0f;
 constexpr float kHueSaturation = 1.0f;
 constexpr float kHueIntensity = 0.5f;
 constexpr const char* kSelfColorPalette = "rainbow";
+
+static_assert(kBeamBehavior == PB_BEAM, "the graphics manager's beam map holds kind 14");
 
 bool IsZeroColor(const Vec4& color) { return color.r == 0.0f && color.g == 0.0f && color.b == 0.0f; }
 
@@ -58,7 +59,7 @@ void ParticleBasisFromDirection(Particle& particle, const Vec3& direction) {
   particle.orientation = Mat4(x.x, x.y, x.z, 0.0f, y.x, y.y, y.z, 0.0f, d.x, d.y, d.z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
-CParticleEmitter::CParticleEmitter(Composite* owner, uint32_t id) : Component(owner, id) {}
+CParticleEmitter::CParticleEmitter(Composite* owner, uint32_t id) : EmitterComponent(owner, id) {}
 
 CParticleEmitter::~CParticleEmitter() = default;
 
@@ -70,7 +71,6 @@ int CParticleEmitter::Init(const ArgList* record) {
   age = args->startAge;
   spawnRate = std::isnan(args->spawnRate) ? 0.0f : std::fabs(args->spawnRate);
   params = args->params;
-  m_handle = UIntToString(args->id);
   m_count = EmitterParticleCount(args->count, params.electricity != 0);
   m_particles.assign(m_count, Particle{});
   m_live = 0;
@@ -81,6 +81,12 @@ int CParticleEmitter::Init(const ArgList* record) {
   if (m_kind && m_kind->atInit) m_kind->atInit(*this);
   if (m_kind) m_kind->setup(*this);
   return 0;
+}
+
+EmitterDrawMap CParticleEmitter::DrawMapFor(const ArgList& record) const {
+  const auto* args = dynamic_cast<const CParticleEmitterArgList*>(&record);
+  if (!args) return EmitterDrawMap::Particle;
+  return ChooseEmitterDrawMap(args->notDrawn != 0, m_behavior, UsesParticleTextures(), args->vizier == 1);
 }
 
 void CParticleEmitter::ReSetup() {

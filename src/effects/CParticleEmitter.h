@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Components/Component.h"
 #include "effects/EmitterParams.h"
+#include "graphics/EmitterComponent.h"
 #include "platform/math/Types.h"
 
 #include <cstdint>
@@ -22,12 +22,11 @@ using EmitterSetupFn = void (*)(CParticleEmitter& emitter);
 // manager from a CParticleEmitterArgList; updated every frame with the
 // actual elapsed time and pulsed on every beat. With an owner (a Composite)
 // it follows the owner's physics body, else its graphics component.
-class CParticleEmitter : public Component {
+class CParticleEmitter : public EmitterComponent {
  public:
   CParticleEmitter(Composite* owner, uint32_t id);
   ~CParticleEmitter() override;
 
-  ComponentType GetType() const override { return CT_PARTICLE_EMITTER; }
   // Takes the record (its count capped at kMaxParticleCount) and runs the
   // kind's setup. 0; 50 for a record of another type.
   int Init(const ArgList* record) override;
@@ -41,12 +40,15 @@ class CParticleEmitter : public Component {
   void Activate() { m_active = 1; }
   void Deactivate() { m_active = 0; }
   bool IsActive() const { return m_active != 0; }
-  bool UsesParticleTextures() const { return m_usesParticleTextures != 0; }
+  bool UsesParticleTextures() const override { return m_usesParticleTextures != 0; }
   void SetSuicidal() { m_suicidal = 1; }
-  bool IsSuicidal() const { return m_suicidal != 0; }
+  bool IsSuicidal() const override { return m_suicidal != 0; }
   // Its emitting life is over and no particle lives: the graphics manager
   // then removes it, unless it is suicidal.
-  bool IsSpent() const { return emitterLife <= age && m_live == 0; }
+  bool IsSpent() const override { return emitterLife <= age && m_live == 0; }
+  // Not drawn; kind 14 the beams; kind 6 the star sprites; the vizier flag;
+  // else the particles.
+  EmitterDrawMap DrawMapFor(const ArgList& record) const override;
 
   void AddNavNode(const platform::math::Vec3& node) { params.navNodes.push_back(node); }
   void ClearNavNodes() { params.navNodes.clear(); }
@@ -76,8 +78,6 @@ class CParticleEmitter : public Component {
   float GetCullRadius() const { return m_cullRadius; }
   void SetCullRadius(float radius) { m_cullRadius = radius; }
   const std::string& GetMeshName() const { return m_meshName; }
-  // Its name in the graphics manager's emitter registry: the id in decimal.
-  const std::string& GetHandle() const { return m_handle; }
   NavGlide* GetGlide() const { return m_glide.get(); }
 
   // ---- state the behaviour kinds and the script bindings read and write
@@ -116,7 +116,6 @@ class CParticleEmitter : public Component {
   std::vector<Particle> m_particles;
   uint32_t m_live = 0;
   std::string m_meshName;
-  std::string m_handle;
   uint8_t m_usesParticleTextures = 0;
   float m_beatPeriod = 0.0f;
   float m_sinceBeat = 0.0f;

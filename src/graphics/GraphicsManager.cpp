@@ -2,6 +2,7 @@
 
 #include "Factory/ComponentManager.h"
 #include "core/DebugConsole.h"
+#include "effects/ParticleEnvironment.h"
 #include "graphics/CGraphics.h"
 #include "graphics/CText.h"
 #include "graphics/EmitterComponent.h"
@@ -56,6 +57,8 @@ GraphicsManager::~GraphicsManager() {
   m_resources.skinnedMeshes.Clear();
   m_PostProcessChains.Clear();
   m_particleTextures.clear();
+  g_ParticleEnvironment.pickPaletteColor = nullptr;
+  g_ParticleEnvironment.particleTextureCount = 0;
   ReleaseScreenTargets();
   m_sprite.reset();
   UnregisterModuleTypes(this);
@@ -95,6 +98,7 @@ int GraphicsManager::Init() {
   m_drawLists.CreateDefaultDrawLists();
   m_initialised = true;
   ok &= CollectParticleTextures();
+  ConnectParticleEnvironment();
   // The fountain's decoration is built here once the decorations exist.
   return ok ? 0 : kInitStepFailed;
 }
@@ -115,7 +119,7 @@ bool GraphicsManager::LoadAssetLists() {
   ReportStep(anyTexture, std::string(kTextureList) + " lists no textures");
   const AssetListReport meshes = m_resources.LoadMeshes();
   ReportStep(meshes.listRead, std::string("Could not read ") + kMeshList);
-  // The emitter presets load here once the emitters exist.
+  ReportStep(m_EmitterPresets.Load().listRead, std::string("Could not read ") + kEmitterPresetList);
   const AssetListReport palettes = m_resources.LoadPalettes();
   ReportStep(palettes.listRead, std::string("Could not read ") + kPaletteList);
   return textures.Complete() && textures.loaded > 0;

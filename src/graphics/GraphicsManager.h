@@ -3,6 +3,7 @@
 #include "Components/AbstractModule.h"
 #include "Factory/ReleaseComponent.h"
 #include "core/ResourceManager.h"
+#include "effects/EmitterPresets.h"
 #include "core/Singleton.h"
 #include "graphics/BeatOverlay.h"
 #include "graphics/Camera.h"
@@ -23,6 +24,7 @@
 #include <vector>
 
 class CGraphics;
+class CParticleEmitter;
 class CText;
 class EmitterComponent;
 struct ColorPalette;
@@ -164,6 +166,29 @@ class GraphicsManager : public AbstractModule, public Singleton<GraphicsManager>
   bool IsTrailReady() const { return m_trailReady; }
   void SetTrailReady(bool ready) { m_trailReady = ready; }
 
+  // ---- particle emitters and their presets (effects/)
+  // An emitter made, initialised and filed from the record; null when it
+  // can't be made. The record gets the new id.
+  CParticleEmitter* CreateEmitter(CParticleEmitterArgList& record);
+  // The emitter registered under its handle, while the registry holds it
+  // (an emitter the manager removed is not found, even before it is freed).
+  CParticleEmitter* FindEmitter(const EmitterComponent* emitter) const;
+  // An emitter from the stored preset, at the position when one is given;
+  // null for a handle that names no preset.
+  CParticleEmitter* SpawnEmitterPreset(const std::string& handle, const platform::math::Vec3* position = nullptr);
+  // The same, after setting the stored preset's vizier flag: its emitters go
+  // to the vizier map from now on.
+  CParticleEmitter* SpawnVizierEmitterPreset(const std::string& handle,
+                                             const platform::math::Vec3* position = nullptr);
+  // The editor's cursor (EmitterPresetRegistry): with a record it replaces
+  // the preset at the cursor, which then steps; the preset at the cursor, or
+  // nothing without presets.
+  std::optional<CParticleEmitterArgList> NextEmitterPreset(const CParticleEmitterArgList* record);
+  std::optional<CParticleEmitterArgList> PrevEmitterPreset(const CParticleEmitterArgList* record);
+  // Every preset to "Assets\Emitters\<handle>.xml"; the number written.
+  size_t SaveAllEmitterPresets() const { return m_EmitterPresets.SaveAll(); }
+  EmitterPresetRegistry& EmitterPresets() { return m_EmitterPresets; }
+
   // ---- components leaving: called by their destructors, so that no
   // container keeps a component that another path freed.
   void ForgetComponent(const CGraphics& component);
@@ -182,6 +207,8 @@ class GraphicsManager : public AbstractModule, public Singleton<GraphicsManager>
   bool LoadAssetLists();
   bool MakeGeneratedMeshes();
   bool CollectParticleTextures();
+  // Emitters take their palette colours and star-texture count from here.
+  void ConnectParticleEnvironment();
   bool ReportStep(bool ok, const std::string& failureLine);
   // ---- device targets
   void MakeScreenTargets();
@@ -199,6 +226,7 @@ class GraphicsManager : public AbstractModule, public Singleton<GraphicsManager>
   GraphicsRegistry m_GraphicsComponents;
   TextRegistry m_TextComponents;
   EmitterRegistry m_Emitters;
+  EmitterPresetRegistry m_EmitterPresets;
   ResourceManager<PostProcessChain> m_PostProcessChains;
   Camera m_camera;
   ColorPalette* m_colorScheme = nullptr;

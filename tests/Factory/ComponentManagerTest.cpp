@@ -8,7 +8,7 @@ using qortest::ComponentManagerTest;
 
 TEST_F(ComponentManagerTest, IdsStartAtZeroAndFailedCreationUsesNoId) {
   Component* first = manager()->CreateComponent(CT_COMPOSITE, nullptr);
-  EXPECT_EQ(manager()->CreateComponent(CT_PARTICLE_EMITTER, nullptr), nullptr);  // no class for this type yet
+  EXPECT_EQ(manager()->CreateComponent(CT_UNDEFINED, nullptr), nullptr);  // a type without a class
   EXPECT_EQ(manager()->CreateComponent(static_cast<ComponentType>(42), nullptr), nullptr);
   Component* second = manager()->CreateComponent(CT_COMPOSITE, nullptr);
   ASSERT_NE(first, nullptr);
