@@ -28,6 +28,31 @@ CParticleEmitter* GraphicsManager::SpawnVizierEmitterPreset(const std::string& h
   return SpawnEmitterPreset(handle, position);
 }
 
+namespace {
+
+constexpr const char* kCreditsPreset = "vobi1";
+constexpr float kCreditsLife = 1000000.0f;
+constexpr float kCreditsWidth = 25.0f;
+
+}  // namespace
+
+CParticleEmitter* GraphicsManager::SpawnCreditsParticles(const platform::math::Vec3& viewVector) {
+  const platform::math::Vec3 at(0.0f, 20.0f, 0.0f);
+  CParticleEmitter* emitter = SpawnEmitterPreset(kCreditsPreset, &at);
+  if (!emitter) return nullptr;
+  emitter->ClearNavNodes();
+  emitter->age = 0.0f;
+  emitter->emitterLife = kCreditsLife;
+  emitter->params.color = platform::math::Vec4(0.0f, 0.0f, 0.0f, 1.0f);
+  emitter->params.spawnRegionW = kCreditsWidth;
+  const platform::math::Vec3 across(-viewVector.z, -viewVector.y, viewVector.x);
+  emitter->AddNavNode(platform::math::Vec3(0.0f));
+  emitter->AddNavNode(across);
+  emitter->AddNavNode(across * 2.0f);
+  emitter->ReSetup();
+  return emitter;
+}
+
 std::optional<CParticleEmitterArgList> GraphicsManager::NextEmitterPreset(const CParticleEmitterArgList* record) {
   return m_EmitterPresets.Next(record);
 }

@@ -185,6 +185,11 @@ class GraphicsManager : public AbstractModule, public Singleton<GraphicsManager>
   // nothing without presets.
   std::optional<CParticleEmitterArgList> NextEmitterPreset(const CParticleEmitterArgList* record);
   std::optional<CParticleEmitterArgList> PrevEmitterPreset(const CParticleEmitterArgList* record);
+  // The credits' particles (QorGfx.makeCreditsParticles after its camera
+  // cut): the preset "vobi1" at (0, 20, 0), living a million seconds, its
+  // colours picked by itself, 25 wide, on a path of three nodes across the
+  // view vector. Null without the preset.
+  CParticleEmitter* SpawnCreditsParticles(const platform::math::Vec3& viewVector);
   // Every preset to "Assets\Emitters\<handle>.xml"; the number written.
   size_t SaveAllEmitterPresets() const { return m_EmitterPresets.SaveAll(); }
   EmitterPresetRegistry& EmitterPresets() { return m_EmitterPresets; }

@@ -144,4 +144,20 @@ TEST_F(GraphicsEmittersTest, SpawnsPresets) {
   EXPECT_EQ(MapOf(manager->SpawnVizierEmitterPreset("beam")), EmitterDrawMap::Beam);
 }
 
+// The credits: "vobi1" at (0, 20, 0) on three nodes across the view, its
+// path shares set up for them.
+TEST_F(GraphicsEmittersTest, CreditsParticlesFollowAPathAcrossTheView) {
+  CParticleEmitter* credits = manager->SpawnCreditsParticles(Vec3(0.0f, 0.0f, 2.0f));
+  ASSERT_NE(credits, nullptr);
+  EXPECT_EQ(credits->position, Vec3(0.0f, 20.0f, 0.0f));
+  EXPECT_EQ(credits->params.navNodes, (std::vector<Vec3>{Vec3(0.0f), Vec3(-2, 0, 0), Vec3(-4, 0, 0)}));
+  EXPECT_EQ(credits->behaviorFloats, (std::vector<float>{0.5f, 0.5f}));
+  EXPECT_FLOAT_EQ(credits->emitterLife, 1000000.0f);
+  EXPECT_FLOAT_EQ(credits->params.spawnRegionW, 25.0f);
+  EXPECT_EQ(credits->params.color, Vec4(0.0f, 0.0f, 0.0f, 1.0f));
+  EXPECT_EQ(credits->GetBehavior(), static_cast<uint32_t>(PB_PATH));
+  manager->EmitterPresets().Presets().Unregister("vobi1");
+  EXPECT_EQ(manager->SpawnCreditsParticles(Vec3(1.0f)), nullptr);
+}
+
 }  // namespace
