@@ -81,10 +81,9 @@ int PushNothing(lua_State* L) {
 
 // ---- making emitters
 
-// count = c x f x r with c the particle life's ceiling (1 beyond 50 s), f
-// the capacity factor and r the rate per update, both truncated.
-int SpawnEmitter(lua_State* L) {
-  const Vec3 position = script::ArgVec3(L, 1);
+// The values spawnEmitter and spawnEmitterEX share: direction (4 to 6),
+// speeds (8, 9), particle life (10), width (12) and colour (13 to 16).
+EmitterParams ArgSpawnParams(lua_State* L) {
   EmitterParams params;
   params.spawnRegionH = kEditorRegionH;
   params.direction = script::ArgVec3(L, 4);
@@ -93,6 +92,14 @@ int SpawnEmitter(lua_State* L) {
   params.particleLife = script::ArgFloat(L, 10);
   params.spawnRegionW = script::ArgFloat(L, 12);
   params.color = Vec4(script::ArgFloat(L, 13), script::ArgFloat(L, 14), script::ArgFloat(L, 15), script::ArgFloat(L, 16));
+  return params;
+}
+
+// count = c x f x r with c the particle life's ceiling (1 beyond 50 s), f
+// the capacity factor and r the rate per update, both truncated.
+int SpawnEmitter(lua_State* L) {
+  const Vec3 position = script::ArgVec3(L, 1);
+  EmitterParams params = ArgSpawnParams(L);
   const double factor = script::ArgInt(L, 17);
   const double rate = script::ArgInt(L, 18);
   const double seconds = params.particleLife > kLongParticleLife ? 1.0 : std::ceil(params.particleLife);
@@ -106,14 +113,7 @@ int SpawnEmitter(lua_State* L) {
 
 int SpawnEmitterEX(lua_State* L) {
   const Vec3 position = script::ArgVec3(L, 1);
-  EmitterParams params;
-  params.spawnRegionH = kEditorRegionH;
-  params.direction = script::ArgVec3(L, 4);
-  params.minSpeed = script::ArgFloat(L, 8);
-  params.maxSpeed = script::ArgFloat(L, 9);
-  params.particleLife = script::ArgFloat(L, 10);
-  params.spawnRegionW = script::ArgFloat(L, 12);
-  params.color = Vec4(script::ArgFloat(L, 13), script::ArgFloat(L, 14), script::ArgFloat(L, 15), script::ArgFloat(L, 16));
+  EmitterParams params = ArgSpawnParams(L);
   params.noise = script::ArgBool(L, 19);
   params.electricity = script::ArgBool(L, 20);
   params.hemisphere = script::ArgBool(L, 21);
