@@ -41,8 +41,8 @@ class BeatClock : public SongFixture {
   }
 
   // Loads the song, subscribes the recorder to kinds 0 to 6 and starts it.
-  void Start(const SongSpec& spec) {
-    MustLoad(song, WriteSong(spec));
+  void Start(const SongRecipe& recipe) {
+    MustLoad(song, WriteSong(recipe));
     for (int32_t kind = 0; kind < kSongEventKindCount; ++kind) song.Subscribe(Record, kind);
     song.PlayOrResume();
   }
@@ -64,11 +64,11 @@ class BeatClock : public SongFixture {
   Song song{&cues};
 };
 
-SongSpec Structure(int beatsPerBar, int barsPerPhase) {
-  SongSpec spec;
-  spec.beatsPerBar = beatsPerBar;
-  spec.barsPerPhase = barsPerPhase;
-  return spec;
+SongRecipe Structure(int beatsPerBar, int barsPerPhase) {
+  SongRecipe recipe;
+  recipe.beatsPerBar = beatsPerBar;
+  recipe.barsPerPhase = barsPerPhase;
+  return recipe;
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ TEST_F(BeatClock, LongTickFiresEveryBeatItCovers) {
 }
 
 TEST_F(BeatClock, SubscribingNeedsACallbackAndAKnownKind) {
-  MustLoad(song, WriteSong(SongSpec{}));
+  MustLoad(song, WriteSong(SongRecipe{}));
   song.Subscribe(nullptr, SONG_EVENT_BEAT);
   song.Subscribe(Record, 7);
   song.Subscribe(Record, -1);
@@ -132,7 +132,7 @@ TEST_F(BeatClock, SubscribingNeedsACallbackAndAKnownKind) {
 }
 
 TEST_F(BeatClock, BeatProximityFallsToZeroBetweenBeats) {
-  MustLoad(song, WriteSong(SongSpec{}));
+  MustLoad(song, WriteSong(SongRecipe{}));
   Song unloaded(&cues);
   EXPECT_EQ(unloaded.BeatProximity(), 0.0f);
   song.PlayOrResume();
@@ -146,11 +146,11 @@ TEST_F(BeatClock, BeatProximityFallsToZeroBetweenBeats) {
 // Which bars of two phases of 8 bars start the track's cue, counted on the fake.
 class CueScheduling : public BeatClock {
  protected:
-  std::vector<int> StartingBars(int barLength, std::vector<EntrySpec> entries, int phases = 2) {
-    SongSpec spec = Structure(4, 8);
-    spec.tracks = {TrackSpec{"drums", barLength, "Drums", barLength == 0 ? "x" : ""}};
-    spec.layers = {std::move(entries)};
-    std::string text = SongXml(spec);
+  std::vector<int> StartingBars(int barLength, std::vector<EntryRecipe> entries, int phases = 2) {
+    SongRecipe recipe = Structure(4, 8);
+    recipe.tracks = {TrackRecipe{"drums", barLength, "Drums", barLength == 0 ? "x" : ""}};
+    recipe.layers = {std::move(entries)};
+    std::string text = SongXml(recipe);
     if (barLength == 0) text.replace(text.find("beatMap=\"x\""), 11, "beatMap=\"\"");
     MustLoad(song, WriteSong(text));
     song.PlayOrResume();
@@ -170,7 +170,7 @@ TEST_F(CueScheduling, PlayCountsOffsetsAndLengths) {
   struct Case {
     const char* name;
     int barLength;
-    std::vector<EntrySpec> entries;
+    std::vector<EntryRecipe> entries;
     std::vector<int> bars;  // over two phases of 8 bars
   } cases[] = {
       {"count 2, offset 1", 1, {{0, 2, 1, 0}}, {1, 2, 9, 10}},
@@ -208,9 +208,9 @@ TEST_F(CueScheduling, StartedCuesJoinTheRunningListAndAreReleasedWhenStopped) {
 // started once; no fresh instance is parked in the running list unplayed,
 // and the track goes on at the next bar.
 TEST_F(CueScheduling, TrackDueTwiceInOneTickStartsOnce) {
-  SongSpec spec = Structure(4, 8);
-  spec.layers = {{{0, -1, 0, 0}}};
-  MustLoad(song, WriteSong(spec));
+  SongRecipe recipe = Structure(4, 8);
+  recipe.layers = {{{0, -1, 0, 0}}};
+  MustLoad(song, WriteSong(recipe));
   song.PlayOrResume();
   song.Update(T);  // bar 0
   ASSERT_EQ(cues.Plays("Drums"), 1);
@@ -225,8 +225,8 @@ TEST_F(CueScheduling, TrackDueTwiceInOneTickStartsOnce) {
 }
 
 TEST_F(CueScheduling, FailedPreparationSkipsStartsAndIsRetried) {
-  SongSpec spec = Structure(4, 8);
-  MustLoad(song, WriteSong(spec));
+  SongRecipe recipe = Structure(4, 8);
+  MustLoad(song, WriteSong(recipe));
   song.PlayOrResume();
   cues.SetPrepareFails(true);
   song.Update(T);       // bar 0 plays the instance prepared at load; its successor fails

@@ -82,7 +82,7 @@ TEST_F(SongLoad, StepTimeIsAnEighthOfABeat) {
 }
 
 TEST_F(SongLoad, RootNameIsMatchedWithoutCase) {
-  const std::string body = SongXml(SongSpec{}).substr(std::string("<song>").size());
+  const std::string body = SongXml(SongRecipe{}).substr(std::string("<song>").size());
   const std::string inner = body.substr(0, body.size() - std::string("</song>").size());
   struct Case {
     const char* root;
@@ -105,7 +105,7 @@ TEST_F(SongLoad, MissingOrFileWithoutXmlFails) {
 // Every part the song needs: without it, or with a value the clock cannot
 // run on, the load fails and leaves no cue behind.
 TEST_F(SongLoad, RequiredPartsAndBadStructureFailCleanly) {
-  const std::string good = SongXml(SongSpec{});
+  const std::string good = SongXml(SongRecipe{});
   struct Case {
     const char* name;
     std::string from, to;
@@ -155,10 +155,10 @@ TEST_F(SongLoad, BeatMapMustHold32StepsPerBar) {
     bool loads;
   } cases[] = {{63, false}, {64, true}, {65, false}};
   for (const Case& c : cases) {
-    SongSpec spec;
-    spec.tracks = {TrackSpec{}, TrackSpec{"bass", 2, "Bass", std::string(c.length, '1')}, TrackSpec{"lead", 1, "Lead", ""}};
+    SongRecipe recipe;
+    recipe.tracks = {TrackRecipe{}, TrackRecipe{"bass", 2, "Bass", std::string(c.length, '1')}, TrackRecipe{"lead", 1, "Lead", ""}};
     Song song(&cues);
-    EXPECT_EQ(song.Load(WriteSong(spec), 0), c.loads) << c.length;
+    EXPECT_EQ(song.Load(WriteSong(recipe), 0), c.loads) << c.length;
     if (!c.loads) {
       EXPECT_EQ(cues.LiveCount(), 0u) << "a failed load leaves no prepared cue behind";
     }
@@ -167,15 +167,15 @@ TEST_F(SongLoad, BeatMapMustHold32StepsPerBar) {
 
 TEST_F(SongLoad, BarLengthIsCheckedAgainstTheBeatMapIn64Bits) {
   // 32 x 2^27 is 2^32, which would wrap to 0 and match an empty beat map.
-  SongSpec spec;
-  spec.tracks = {TrackSpec{"drums", 134217728, "Drums", "x"}};
-  std::string text = Replaced(SongXml(spec), "beatMap=\"x\"", "beatMap=\"\"");
+  SongRecipe recipe;
+  recipe.tracks = {TrackRecipe{"drums", 134217728, "Drums", "x"}};
+  std::string text = Replaced(SongXml(recipe), "beatMap=\"x\"", "beatMap=\"\"");
   Song song(&cues);
   EXPECT_FALSE(song.Load(WriteSong(text), 0));
 
   // A track of no bars with an empty beat map is allowed; it writes no steps.
-  spec.tracks = {TrackSpec{"drums", 0, "Drums", "x"}};
-  text = Replaced(SongXml(spec), "beatMap=\"x\"", "beatMap=\"\"");
+  recipe.tracks = {TrackRecipe{"drums", 0, "Drums", "x"}};
+  text = Replaced(SongXml(recipe), "beatMap=\"x\"", "beatMap=\"\"");
   MustLoad(song, WriteSong(text));
   EXPECT_EQ(song.Tracks()[0].barLength, 0u);
   EXPECT_EQ(song.GetSteps(0, 0, 255).size(), 128u);  // the list exists, all zeros
@@ -183,10 +183,10 @@ TEST_F(SongLoad, BarLengthIsCheckedAgainstTheBeatMapIn64Bits) {
 }
 
 TEST_F(SongLoad, BeatMapCharactersBecomeTheirCodeMinusZero) {
-  SongSpec spec;
-  spec.tracks = {TrackSpec{"drums", 1, "Drums", "09A!" + std::string(28, '0')}};
+  SongRecipe recipe;
+  recipe.tracks = {TrackRecipe{"drums", 1, "Drums", "09A!" + std::string(28, '0')}};
   Song song(&cues);
-  MustLoad(song, WriteSong(spec));
+  MustLoad(song, WriteSong(recipe));
   const std::vector<uint8_t>& map = song.Tracks()[0].beatMap;
   EXPECT_EQ(map[0], 0);
   EXPECT_EQ(map[1], 9);
@@ -246,8 +246,8 @@ TEST_F(SongLoad, FailedLoadOverALoadedSongLeavesNoCue) {
   MustLoad(song, TestSongPath());
   song.PlayOrResume();
   song.Update(0.5f);
-  SongSpec bad;
-  bad.tracks = {TrackSpec{}, TrackSpec{"bass", 2, "Bass", std::string(63, '1')}};
+  SongRecipe bad;
+  bad.tracks = {TrackRecipe{}, TrackRecipe{"bass", 2, "Bass", std::string(63, '1')}};
   EXPECT_FALSE(song.Load(WriteSong(bad), 0));
   EXPECT_EQ(cues.LiveCount(), 0u);
   ExpectUnloaded(song);
@@ -258,7 +258,7 @@ TEST_F(SongLoad, SecondLoadReleasesTheFirstSongsCues) {
   MustLoad(song, TestSongPath());
   song.PlayOrResume();
   song.Update(0.5f);
-  MustLoad(song, WriteSong(SongSpec{}));
+  MustLoad(song, WriteSong(SongRecipe{}));
   EXPECT_EQ(cues.LiveCount(), 2u);  // the new song's drums and tracker, prepared
   EXPECT_EQ(cues.CountsOf("Bass").destroys, 1);
   EXPECT_FALSE(song.IsStarted());
@@ -275,10 +275,10 @@ TEST_F(SongLoad, DestroyingASongDestroysItsCues) {
 }
 
 TEST_F(SongLoad, UnknownCuesAndMissingServiceRunSilently) {
-  SongSpec spec;
-  spec.tracks = {TrackSpec{"drums", 1, "NoSuchCue", ""}};
+  SongRecipe recipe;
+  recipe.tracks = {TrackRecipe{"drums", 1, "NoSuchCue", ""}};
   Song song(&cues);
-  MustLoad(song, WriteSong(spec));
+  MustLoad(song, WriteSong(recipe));
   EXPECT_FALSE(song.Tracks()[0].preparedCue);
   song.PlayOrResume();
   song.Update(2.0f);

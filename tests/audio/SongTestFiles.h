@@ -28,42 +28,42 @@ inline std::string DownbeatMap(int bars, char value = '1') {
   return map;
 }
 
-struct TrackSpec {
+struct TrackRecipe {
   std::string group = "drums";
   int barLength = 1;
   std::string cue = "Drums";
   std::string beatMap;  // empty: DownbeatMap(barLength)
 };
 
-struct EntrySpec {
+struct EntryRecipe {
   int trackNo = 0;
   int playCount = -1;
   int barOffset = 0;
   int priority = 0;
 };
 
-struct SongSpec {
+struct SongRecipe {
   std::string bpm = "120";
   int beatsPerBar = 4;
   int barsPerPhase = 2;
-  std::vector<TrackSpec> tracks{TrackSpec{}};
-  std::vector<std::vector<EntrySpec>> layers{{EntrySpec{}}};
+  std::vector<TrackRecipe> tracks{TrackRecipe{}};
+  std::vector<std::vector<EntryRecipe>> layers{{EntryRecipe{}}};
 };
 
-inline std::string SongXml(const SongSpec& spec) {
+inline std::string SongXml(const SongRecipe& recipe) {
   std::string xml = "<song><header><info><title>Made</title><author>Tests</author><genre>Test</genre>"
-                    "<year>2026</year></info><structure bpm=\"" + spec.bpm + "\" beatsPerBar=\"" +
-                    std::to_string(spec.beatsPerBar) + "\" barsPerPhase=\"" + std::to_string(spec.barsPerPhase) +
+                    "<year>2026</year></info><structure bpm=\"" + recipe.bpm + "\" beatsPerBar=\"" +
+                    std::to_string(recipe.beatsPerBar) + "\" barsPerPhase=\"" + std::to_string(recipe.barsPerPhase) +
                     "\"/><trackerCue>Tracker</trackerCue></header><tracks>";
-  for (const TrackSpec& track : spec.tracks) {
+  for (const TrackRecipe& track : recipe.tracks) {
     const std::string map = track.beatMap.empty() ? DownbeatMap(track.barLength) : track.beatMap;
     xml += "<" + track.group + "><track barLength=\"" + std::to_string(track.barLength) + "\" beatMap=\"" + map +
            "\">" + track.cue + "</track></" + track.group + ">";
   }
   xml += "</tracks><progression>";
-  for (const std::vector<EntrySpec>& layer : spec.layers) {
+  for (const std::vector<EntryRecipe>& layer : recipe.layers) {
     xml += "<layer>";
-    for (const EntrySpec& e : layer) {
+    for (const EntryRecipe& e : layer) {
       xml += "<entry trackNo=\"" + std::to_string(e.trackNo) + "\" playCount=\"" + std::to_string(e.playCount) +
              "\" barOffset=\"" + std::to_string(e.barOffset) + "\" priority=\"" + std::to_string(e.priority) + "\"/>";
     }
@@ -82,7 +82,7 @@ class SongFixture : public ::testing::Test {
   std::string WriteSong(const std::string& text) {
     return folder.Write("song" + std::to_string(m_written++) + ".xml", text);
   }
-  std::string WriteSong(const SongSpec& spec) { return WriteSong(SongXml(spec)); }
+  std::string WriteSong(const SongRecipe& recipe) { return WriteSong(SongXml(recipe)); }
 
   // Loads into `song`, failing the test when the load fails.
   void MustLoad(Song& target, const std::string& path, uint32_t bank = 0) {

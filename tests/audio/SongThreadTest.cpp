@@ -115,11 +115,11 @@ TEST_F(SongThread, SongsComeAndGoWhileTheCurrentOnePlays) {
 // (between two tracks' fresh preparations) stops the cues still to come as
 // well: none plays on past the stop.
 TEST_F(SongThread, StopDuringTheHandOverStopsEveryCueOfThatTick) {
-  SongSpec spec;
-  spec.tracks = {TrackSpec{}, TrackSpec{"bass", 1, "Bass", ""}};
-  spec.layers = {{EntrySpec{0, -1, 0, 0}, EntrySpec{1, -1, 0, 1}}};
+  SongRecipe recipe;
+  recipe.tracks = {TrackRecipe{}, TrackRecipe{"bass", 1, "Bass", ""}};
+  recipe.layers = {{EntryRecipe{0, -1, 0, 0}, EntryRecipe{1, -1, 0, 1}}};
   Song song(&cues);
-  MustLoad(song, WriteSong(spec));
+  MustLoad(song, WriteSong(recipe));
   song.PlayOrResume();
   std::promise<void> reached;
   std::promise<void> resume;

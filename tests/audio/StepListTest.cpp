@@ -132,8 +132,8 @@ class SongSteps : public SongFixture {
  protected:
   void LoadTestSong() { MustLoad(song, TestSongPath()); }
   void LoadDownbeats() {
-    SongSpec spec;  // Drums, 1 on each downbeat, every bar
-    MustLoad(song, WriteSong(spec));
+    SongRecipe recipe;  // Drums, 1 on each downbeat, every bar
+    MustLoad(song, WriteSong(recipe));
   }
   uint32_t Layer() const { return song.BeatSnapshot().layer; }
   Song song{&cues};
@@ -259,9 +259,9 @@ TEST_F(SongSteps, RemovingAStepAheadClearsItInBothUpcomingLists) {
 }
 
 TEST_F(SongSteps, HistoryHoldsTheLast32StepsNewestFirst) {
-  SongSpec spec;
-  spec.tracks = {TrackSpec{"drums", 1, "Drums", "12345678123456781234567812345678"}};
-  MustLoad(song, WriteSong(spec));
+  SongRecipe recipe;
+  recipe.tracks = {TrackRecipe{"drums", 1, "Drums", "12345678123456781234567812345678"}};
+  MustLoad(song, WriteSong(recipe));
   song.PlayOrResume();
   song.Update(0.5f);
   for (int step = 1; step < 45; ++step) song.Update(0.0625f);  // 45 steps in all
