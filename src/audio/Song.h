@@ -130,9 +130,18 @@ class Song {
     double stepClock;    // since the last step
     double firstStepIn;  // until the front step passes
   };
-  StepTiming ReadStepTiming() const;
-  // Under the steps lock: the first match's position in the list with this id, or -1.
+  // The steps lock and then the clock lock, held for a whole step query.
+  struct StepQueryLock {
+    explicit StepQueryLock(const Song& song);
+    std::lock_guard<std::mutex> steps;
+    std::lock_guard<std::mutex> clock;
+  };
+  // The *Locked helpers run under a StepQueryLock.
+  StepTiming StepTimingLocked() const;
+  // The first match's position in the list with this id, or -1.
   long FirstMatchIn(const std::vector<StepList>& lists, int32_t id, uint8_t low, uint8_t high) const;
+  float NextStepTimeLocked(int32_t id, uint8_t low, uint8_t high) const;
+  float LastStepTimeLocked(int32_t id, uint8_t low, uint8_t high) const;
 
   CueService* m_cues;
   std::string m_loadError;

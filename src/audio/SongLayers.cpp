@@ -77,39 +77,53 @@ uint32_t Song::RemoveLayer() {
   return m_currentLayer;
 }
 
-Song::StepTiming Song::ReadStepTiming() const {
-  std::lock_guard<std::mutex> clock(m_clockLock);
+// Every step query holds the steps lock and then the clock lock for its
+// whole work, so the lists and the clock it reads belong to one moment: a
+// step that the song thread passes meanwhile can't make it one step off.
+Song::StepQueryLock::StepQueryLock(const Song& song) : steps(song.m_stepsLock), clock(song.m_clockLock) {}
+
+Song::StepTiming Song::StepTimingLocked() const {
   // Before the start the first step is one beat time away, as it will be
   // once the song starts.
   return StepTiming{m_stepTime, m_stepClock, m_started ? m_stepCountdown : m_beatTime};
 }
 
 long Song::FirstMatchIn(const std::vector<StepList>& lists, int32_t id, uint8_t low, uint8_t high) const {
-  std::lock_guard<std::mutex> steps(m_stepsLock);
   const StepList* list = FindStepList(lists, id);
   return list ? FirstMatchingStep(list->values, low, high) : -1;
 }
 
-float Song::GetNextStepTime(int32_t id, uint8_t low, uint8_t high) const {
-  if (!m_loaded.load()) return kNoStep;
-  const StepTiming timing = ReadStepTiming();  // the clock lock is let go before the steps lock
+float Song::NextStepTimeLocked(int32_t id, uint8_t low, uint8_t high) const {
   const long at = FirstMatchIn(m_stepLists, id, low, high);
   if (at < 0) return kNoStep;
+  const StepTiming timing = StepTimingLocked();
   return static_cast<float>(timing.firstStepIn + static_cast<double>(at) * timing.stepTime);
+}
+
+float Song::LastStepTimeLocked(int32_t id, uint8_t low, uint8_t high) const {
+  const long at = FirstMatchIn(m_stepHistory, id, low, high);
+  if (at < 0) return kNoStep;
+  const StepTiming timing = StepTimingLocked();
+  return static_cast<float>(static_cast<double>(at) * timing.stepTime + timing.stepClock);
+}
+
+float Song::GetNextStepTime(int32_t id, uint8_t low, uint8_t high) const {
+  if (!m_loaded.load()) return kNoStep;
+  StepQueryLock lock(*this);
+  return NextStepTimeLocked(id, low, high);
 }
 
 float Song::GetLastStepTime(int32_t id, uint8_t low, uint8_t high) const {
   if (!m_loaded.load()) return kNoStep;
-  const StepTiming timing = ReadStepTiming();
-  const long at = FirstMatchIn(m_stepHistory, id, low, high);
-  if (at < 0) return kNoStep;
-  return static_cast<float>(static_cast<double>(at) * timing.stepTime + timing.stepClock);
+  StepQueryLock lock(*this);
+  return LastStepTimeLocked(id, low, high);
 }
 
 float Song::GetStepProximity(int32_t id, uint8_t low, uint8_t high) const {
   if (!m_loaded.load()) return 0.0f;
-  const float next = GetNextStepTime(id, low, high);
-  const float last = GetLastStepTime(id, low, high);
+  StepQueryLock lock(*this);
+  const float next = NextStepTimeLocked(id, low, high);
+  const float last = LastStepTimeLocked(id, low, high);
   if (next == kNoStep && last == kNoStep) return 1.0f;
   const bool behind = last != kNoStep && (next == kNoStep || last <= next);
   const float distance = behind ? last : next;
@@ -128,10 +142,10 @@ float Song::GetPastProximity(int32_t id, uint8_t low, uint8_t high) const {
 
 void Song::RemoveClosestStep(int32_t id, uint8_t low, uint8_t high) {
   if (!m_loaded.load()) return;
-  const float next = GetNextStepTime(id, low, high);
-  const float last = GetLastStepTime(id, low, high);
+  StepQueryLock lock(*this);
+  const float next = NextStepTimeLocked(id, low, high);
+  const float last = LastStepTimeLocked(id, low, high);
   if (next == kNoStep && last == kNoStep) return;
-  std::lock_guard<std::mutex> steps(m_stepsLock);
   if (StepList* history = FindStepList(m_stepHistory, id)) ClearStepList(*history);
   if (next != kNoStep && (last == kNoStep || next < last)) {
     ClearFirstMatch(FindStepList(m_stepLists, id), low, high);
@@ -142,10 +156,10 @@ void Song::RemoveClosestStep(int32_t id, uint8_t low, uint8_t high) {
 std::vector<StepEntry> Song::GetStepsSoonerThan(int32_t id, float seconds, uint8_t low, uint8_t high) const {
   std::vector<StepEntry> found;
   if (!m_loaded.load()) return found;
-  const StepTiming timing = ReadStepTiming();
-  std::lock_guard<std::mutex> steps(m_stepsLock);
+  StepQueryLock lock(*this);
   const StepList* list = FindStepList(m_stepLists, id);
   if (!list) return found;
+  const StepTiming timing = StepTimingLocked();
   double time = timing.firstStepIn;
   for (size_t i = 0; i < list->values.size() && time < seconds; ++i, time += timing.stepTime) {
     if (StepMatches(list->values[i], low, high)) found.push_back(StepEntry{static_cast<float>(time), list->values[i]});

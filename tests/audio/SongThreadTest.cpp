@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -141,4 +142,64 @@ TEST_F(SongThread, StopDuringTheHandOverStopsEveryCueOfThatTick) {
   EXPECT_EQ(cues.LiveIn("Drums", platform::audio::kCueStatePlaying), 0u);
   EXPECT_EQ(cues.LiveIn("Bass", platform::audio::kCueStatePlaying), 0u);
   EXPECT_FALSE(song.IsStarted());
+}
+
+// The step queries read the lists and the clock at one moment: while the
+// song thread ticks, the time to the next matching step only falls and the
+// time since the last one only rises, except at a wrap, when a matching step
+// passes and the reading jumps by about a bar. Read at two moments, a step
+// passing in between gave an answer one step off, and the next answer moved
+// back by a step.
+TEST_F(SongThread, StepQueriesAgreeWithTheMovingClock) {
+  SongRecipe recipe;
+  recipe.bpm = "960";  // a step every 7.8 ms, a match on the first step of every bar
+  SongManager manager(options);
+  ASSERT_TRUE(manager.IsThreaded());
+  const int32_t index = manager.LoadSong(WriteSong(recipe), 0);
+  ASSERT_EQ(index, 0);
+  manager.PlaySong(index);
+  const Song* song = manager.GetSong(index);
+  const float bar = 4 * 60.0f / 960.0f;
+  // A wrap starts close to one end of the bar and lands close to the other;
+  // the slack allows for late ticks of the song thread.
+  const float slack = bar / 4;
+  struct Reading {
+    const char* query;
+    std::function<float()> read;
+    float direction;  // -1: the reading falls between wraps, +1: it rises
+    float last = -1.0f;
+    int wraps = 0;
+  };
+  Reading readings[] = {
+      {"GetNextStepTime", [&] { return song->GetNextStepTime(0, 1, 1); }, -1.0f},
+      {"GetStepsSoonerThan",
+       [&] {
+         const std::vector<StepEntry> steps = song->GetStepsSoonerThan(0, 2 * bar, 1, 1);
+         return steps.empty() ? -1.0f : steps.front().time;
+       },
+       -1.0f},
+      {"GetLastStepTime", [&] { return song->GetLastStepTime(0, 1, 1); }, 1.0f},
+  };
+  const auto end = Clock::now() + std::chrono::milliseconds(2500);
+  int faults = 0;
+  while (Clock::now() < end && faults < 5) {
+    for (Reading& reading : readings) {
+      const float now = reading.read();
+      if (now < 0.0f) continue;
+      const bool against = (now - reading.last) * reading.direction < -1e-6f;
+      if (reading.last >= 0.0f && against) {
+        const float from = reading.direction < 0 ? reading.last : now;  // the small end of the jump
+        const float to = reading.direction < 0 ? now : reading.last;
+        if (from <= slack && to >= bar - slack) {
+          ++reading.wraps;
+        } else {
+          ++faults;
+          ADD_FAILURE() << reading.query << " went from " << reading.last << " to " << now;
+        }
+      }
+      reading.last = now;
+    }
+  }
+  manager.Shutdown();
+  for (const Reading& reading : readings) EXPECT_GE(reading.wraps, 3) << reading.query;
 }
