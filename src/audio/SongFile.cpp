@@ -4,6 +4,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+
 namespace {
 
 // Attributes are read whole: the text must be the number; a missing one is none.
@@ -36,12 +38,17 @@ class SongReader {
     return child;
   }
 
+  // The element must be there; its text may be empty (<title></title>).
   bool RequiredText(const TiXmlElement* parent, const char* name, std::string& out) {
     const TiXmlElement* child = parent ? Required(*parent, name) : nullptr;
-    const char* text = child ? child->GetText() : nullptr;
-    if (!text) return Fail(std::string("'") + name + "' has no text");
-    out = text;
+    if (!child) return false;
+    out = TextOf(*child);
     return true;
+  }
+
+  static std::string TextOf(const TiXmlElement& element) {
+    const char* text = element.GetText();
+    return text ? text : "";
   }
 
   bool IntAttribute(const TiXmlElement& element, const char* name, int32_t& out) {
@@ -67,7 +74,7 @@ class SongReader {
     if (!ParseFloat(structure.Attribute("bpm"), bpm)) return Fail("'structure' lacks a number 'bpm'");
     if (!IntAttribute(structure, "beatsPerBar", beatsPerBar) || !IntAttribute(structure, "barsPerPhase", barsPerPhase))
       return false;
-    if (!(bpm > 0.0f) || bpm > kMaxSongBpm) return Fail("bpm out of range");
+    if (!(bpm >= kMinSongBpm) || bpm > kMaxSongBpm) return Fail("bpm out of range (1 to 1000)");
     if (beatsPerBar < 1 || beatsPerBar > kMaxBeatsPerBar) return Fail("beatsPerBar out of range");
     if (barsPerPhase < 1 || barsPerPhase > kMaxBarsPerPhase) return Fail("barsPerPhase out of range");
     m_out.info.bpm = bpm;
@@ -88,19 +95,19 @@ class SongReader {
   }
 
   bool ReadTrack(const TiXmlElement& element, TrackKind kind) {
+    if (m_out.tracks.size() >= kMaxSongTracks)
+      return Fail("more than " + std::to_string(kMaxSongTracks) + " tracks");
     const std::string trackName = "track " + std::to_string(m_out.tracks.size());
     int32_t barLength = 0;
     if (!IntAttribute(element, "barLength", barLength)) return false;
     if (barLength < 0) return Fail(trackName + ": negative barLength");
-    const char* cueName = element.GetText();
-    if (!cueName) return Fail(trackName + " names no cue");
     const char* beatMap = element.Attribute("beatMap");
     const std::string steps = beatMap ? beatMap : "";
     if (static_cast<uint64_t>(steps.size()) != uint64_t{kBeatMapStepsPerBar} * static_cast<uint64_t>(barLength))
       return Fail(trackName + ": the beat map does not hold 32 steps per bar");
     SongTrack track;
     track.barLength = static_cast<uint32_t>(barLength);
-    track.cueName = cueName;
+    track.cueName = TextOf(element);  // an empty name finds no cue: the track is silent
     track.kind = kind;
     track.beatMap.reserve(steps.size());
     for (char c : steps) track.beatMap.push_back(StepValue(c));
@@ -112,6 +119,8 @@ class SongReader {
     if (!progression) return false;
     for (const TiXmlElement* element = progression->FirstChildElement(); element;
          element = element->NextSiblingElement()) {
+      if (m_out.layers.size() >= kMaxSongLayers)
+        return Fail("more than " + std::to_string(kMaxSongLayers) + " layers");
       SongLayer layer;
       for (const TiXmlElement* entry = element->FirstChildElement(); entry; entry = entry->NextSiblingElement()) {
         if (!ReadEntry(*entry, layer)) return false;
@@ -122,10 +131,20 @@ class SongReader {
     return true;
   }
 
+  // Every distinct priority of the song is a step channel of its own.
+  bool CountChannel(int32_t priority) {
+    if (std::find(m_channels.begin(), m_channels.end(), priority) != m_channels.end()) return true;
+    if (m_channels.size() >= kMaxStepChannels)
+      return Fail("more than " + std::to_string(kMaxStepChannels) + " step channels (distinct priorities)");
+    m_channels.push_back(priority);
+    return true;
+  }
+
   bool ReadEntry(const TiXmlElement& entry, SongLayer& layer) {
     int32_t trackNo = 0, playCount = 0, barOffset = 0, priority = 0;
     if (!IntAttribute(entry, "trackNo", trackNo) || !IntAttribute(entry, "playCount", playCount) ||
-        !IntAttribute(entry, "barOffset", barOffset) || !IntAttribute(entry, "priority", priority))
+        !IntAttribute(entry, "barOffset", barOffset) || !IntAttribute(entry, "priority", priority) ||
+        !CountChannel(priority))
       return false;
     // A negative trackNo names no track; such entries are skipped where they are used.
     const uint32_t number = static_cast<uint32_t>(trackNo);
@@ -145,6 +164,7 @@ class SongReader {
 
   SongDefinition& m_out;
   std::string& m_reason;
+  std::vector<int32_t> m_channels;
 };
 
 }  // namespace

@@ -114,12 +114,10 @@ TEST_F(SongLoad, RequiredPartsAndBadStructureFailCleanly) {
       {"no info", "<info>", "<inf>"},
       {"no structure", "<structure ", "<struct "},
       {"no title", "<title>Made</title>", ""},
-      {"empty year", "<year>2026</year>", "<year></year>"},
       {"no tracker cue", "<trackerCue>Tracker</trackerCue>", ""},
       {"no tracks", "<tracks>", "<trax>"},
       {"no progression", "<progression>", "<progress>"},
       {"no layer", "<layer><entry trackNo=\"0\" playCount=\"-1\" barOffset=\"0\" priority=\"0\"/></layer>", ""},
-      {"track without a cue name", ">Drums</track>", "></track>"},
       {"track without barLength", "barLength=\"1\"", ""},
       {"negative barLength", "barLength=\"1\"", "barLength=\"-1\""},
       {"entry without trackNo", "trackNo=\"0\"", ""},
@@ -129,6 +127,8 @@ TEST_F(SongLoad, RequiredPartsAndBadStructureFailCleanly) {
       {"entry with a word for a number", "priority=\"0\"", "priority=\"high\""},
       {"no bpm", "bpm=\"120\"", ""},
       {"bpm 0", "bpm=\"120\"", "bpm=\"0\""},
+      {"bpm below 1", "bpm=\"120\"", "bpm=\"0.99\""},
+      {"bpm too small for a beat ever to fire", "bpm=\"120\"", "bpm=\"1e-44\""},
       {"negative bpm", "bpm=\"120\"", "bpm=\"-120\""},
       {"bpm nan", "bpm=\"120\"", "bpm=\"nan\""},
       {"bpm inf", "bpm=\"120\"", "bpm=\"inf\""},
@@ -146,6 +146,74 @@ TEST_F(SongLoad, RequiredPartsAndBadStructureFailCleanly) {
     EXPECT_FALSE(song.LastLoadError().empty()) << c.name;
     ExpectUnloaded(song);
     EXPECT_EQ(cues.LiveCount(), 0u) << c.name;
+  }
+}
+
+// Texts may be empty: the info strings, the tracker cue (then there is no
+// tracker sound) and a track's cue name (then the track is silent).
+TEST_F(SongLoad, EmptyTextsLoad) {
+  std::string text = SongXml(SongRecipe{});
+  for (const char* element : {"title", "author", "genre", "year", "trackerCue"}) {
+    const std::string open = std::string("<") + element + ">";
+    const size_t from = text.find(open) + open.size();
+    text.erase(from, text.find('<', from) - from);
+  }
+  text = Replaced(text, ">Drums</track>", "></track>");
+  text = Replaced(text, "bpm=\"120\"", "bpm=\"1\"");  // the slowest tempo allowed
+  Song song(&cues);
+  MustLoad(song, WriteSong(text));
+  const SongInfo info = song.GetInfo();
+  EXPECT_EQ(info.title, "");
+  EXPECT_EQ(info.author, "");
+  EXPECT_EQ(info.genre, "");
+  EXPECT_EQ(info.year, "");
+  EXPECT_EQ(song.BeatSnapshot().beatTime, 60.0f);
+  EXPECT_EQ(song.Tracks()[0].cueName, "");
+  EXPECT_FALSE(song.Tracks()[0].preparedCue);
+  song.PlayOrResume();
+  for (int i = 0; i < 6; ++i) song.Update(10.0f);  // the first beat, a minute in
+  song.PlayTrackerSound(1.0f);
+  EXPECT_EQ(song.BeatSnapshot().bar, 0u);
+  EXPECT_EQ(cues.Plays("Drums"), 0);
+  EXPECT_EQ(song.RunningCueCount(), 0u);
+}
+
+// Tracks, layers and step channels (distinct priorities) are bounded, so a
+// small file can't ask for gigabytes of step lists; beyond a bound the load
+// fails at once and says why.
+TEST_F(SongLoad, TracksLayersAndStepChannelsAreBounded) {
+  auto tracks = [](size_t count) { return std::vector<TrackRecipe>(count, TrackRecipe{"drums", 0, "Drums", "x"}); };
+  auto layers = [](size_t count) { return std::vector<std::vector<EntryRecipe>>(count, {EntryRecipe{}}); };
+  auto channels = [](size_t count) {
+    std::vector<EntryRecipe> layer;
+    for (size_t i = 0; i < count; ++i) layer.push_back(EntryRecipe{0, -1, 0, static_cast<int>(i)});
+    return std::vector<std::vector<EntryRecipe>>{layer};
+  };
+  struct Case {
+    const char* name;
+    std::vector<TrackRecipe> tracks;
+    std::vector<std::vector<EntryRecipe>> layers;
+    std::string reason;  // empty: loads
+  } cases[] = {
+      {"256 tracks", tracks(256), layers(1), ""},
+      {"257 tracks", tracks(257), layers(1), "more than 256 tracks"},
+      {"256 layers", tracks(1), layers(256), ""},
+      {"257 layers", tracks(1), layers(257), "more than 256 layers"},
+      {"32 channels", tracks(1), channels(32), ""},
+      {"33 channels", tracks(1), channels(33), "more than 32 step channels (distinct priorities)"},
+      {"1500 tracks of no bars, each on its own channel", tracks(1500), channels(1500), "more than 256 tracks"},
+  };
+  for (const Case& c : cases) {
+    SongRecipe recipe;
+    recipe.beatsPerBar = 32;
+    recipe.barsPerPhase = 128;  // the largest phase
+    recipe.tracks = c.tracks;
+    recipe.layers = c.layers;
+    std::string text = SongXml(recipe);
+    for (size_t at; (at = text.find("beatMap=\"x\"")) != std::string::npos;) text.replace(at, 11, "beatMap=\"\"");
+    Song song(&cues);
+    EXPECT_EQ(song.Load(WriteSong(text), 0), c.reason.empty()) << c.name;
+    EXPECT_EQ(song.LastLoadError(), c.reason) << c.name;
   }
 }
 
