@@ -48,7 +48,7 @@ bool Song::Load(const std::string& fileName, uint32_t soundBank) {
   m_loadError.clear();
   TiXmlElement* root = nullptr;
   if (GetXmlRoot(fileName, &root) != XML_OK || !root) {
-    m_loadError = "'" + fileName + "' cannot be read as XML";
+    m_loadError = "the file is missing or not readable as XML";
     return false;
   }
   SongDefinition definition;

@@ -85,7 +85,10 @@ int32_t SongManager::LoadSong(const std::string& fileName, uint32_t soundBank) {
   auto song = std::make_unique<Song>(Cues());
   const bool loaded = song->Load(fileName, soundBank);
   m_loadError = song->LastLoadError();
-  if (!loaded) return -1;
+  if (!loaded) {
+    ConsolePrint("SongManager: cannot load the song '" + fileName + "': " + m_loadError);
+    return -1;
+  }
   std::lock_guard<std::mutex> lock(m_lock);
   m_songs.push_back(std::move(song));
   return static_cast<int32_t>(m_songs.size() - 1);

@@ -47,7 +47,7 @@ class SongManager : public Singleton<SongManager> {
   bool HasThreadExited() const { return m_exited.load(); }
 
   // The new song's index, or -1 when the file does not load; then
-  // LastLoadError says why.
+  // LastLoadError says why, and the console shows it.
   int32_t LoadSong(const std::string& fileName, uint32_t soundBank);
   const std::string& LastLoadError() const { return m_loadError; }
   void RemoveSong(int32_t index);

@@ -3,6 +3,7 @@
 #include "audio/SongManager.h"
 #include "audio/SongTestFiles.h"
 #include "core/BeatEventQueue.h"
+#include "core/DebugConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -49,11 +50,20 @@ TEST_F(SongManagerTest, IndicesStayValidWhenSongsAreRemoved) {
   EXPECT_EQ(manager.GetSongInfo(3).title, "Test Song");
 }
 
-TEST_F(SongManagerTest, FailedLoadLeavesNoSongBehind) {
+TEST_F(SongManagerTest, FailedLoadLeavesNoSongBehindAndSaysWhy) {
+  DebugConsole console;
+  g_DebugConsole = &console;
   SongManager manager(FrameTicked());
-  EXPECT_EQ(manager.LoadSong(folder.Path("missing.xml"), 0), -1);
-  EXPECT_EQ(manager.LoadSong(WriteSong("<tune/>"), 0), -1);
+  const std::string missing = folder.Path("missing.xml");
+  EXPECT_EQ(manager.LoadSong(missing, 0), -1);
+  const std::string tune = WriteSong("<tune/>");
+  EXPECT_EQ(manager.LoadSong(tune, 0), -1);
+  g_DebugConsole = nullptr;
   EXPECT_EQ(manager.LastLoadError(), "the root element is not 'song'");
+  EXPECT_EQ(console.GetOutput(),
+            (std::deque<std::string>{
+                "> SongManager: cannot load the song '" + missing + "': the file is missing or not readable as XML",
+                "> SongManager: cannot load the song '" + tune + "': the root element is not 'song'"}));
   EXPECT_EQ(manager.SongSlotCount(), 0u);
   EXPECT_EQ(cues.LiveCount(), 0u);
   manager.Subscribe(-1, PostEvent, SONG_EVENT_BEAT);  // what QorAudio.loadSong does after a failure
