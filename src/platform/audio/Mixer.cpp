@@ -7,14 +7,21 @@
 #include <cmath>
 
 #include "platform/audio/EngineImpl.h"
+#include "platform/audio/Float4.h"
 
 namespace platform::audio {
 namespace {
 
 constexpr float kGainRampSeconds = 0.005f;  // a full volume swing takes this long
 
+// out += src x envelope x volume, two frames at a time.
 void AddFrames(const float* src, const float* envelope, float volume, float* out, uint32_t frames) {
-  for (uint32_t i = 0; i < frames; ++i) {
+  uint32_t i = 0;
+  for (; i + 2 <= frames; i += 2) {
+    const Float4 gain = Float4{envelope[i], envelope[i], envelope[i + 1], envelope[i + 1]} * volume;
+    Store4(out + 2 * i, Load4(out + 2 * i) + Load4(src + 2 * i) * gain);
+  }
+  for (; i < frames; ++i) {
     float g = envelope[i] * volume;
     out[2 * i] += src[2 * i] * g;
     out[2 * i + 1] += src[2 * i + 1] * g;

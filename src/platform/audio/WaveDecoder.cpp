@@ -6,9 +6,11 @@
 #include <stb_vorbis.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/audio/Resampler.h"
 #include "platform/sys/AssetPath.h"
 
 namespace platform::audio {
@@ -16,9 +18,9 @@ namespace {
 
 constexpr int kMaxSourceChannels = 8;
 constexpr int kMaxSourceRate = 384000;
-// SDL's resampler starts afresh on every piece it is given, so the output
-// depends on how the input is cut: both paths cut it into pieces of this many
-// source frames, and a streamed sound comes out as it would from memory.
+// Both paths convert in pieces of this many source frames. The conversion
+// does not depend on the cut, so a streamed sound comes out as it would from
+// memory.
 constexpr size_t kConvertPieceFrames = 4096;
 
 enum class Container { Wav, Ogg, Unknown };
@@ -41,72 +43,119 @@ bool CheckShape(int channels, int rate, const std::string& path, std::string* re
 
 }  // namespace
 
-// SDL's audio stream, from a source format to the mixer's format. SDL's
-// resampler holds back a tail even after a flush, so the end of the input
-// is padded with silence and the output cut to the exact converted length.
+namespace {
+
+// One source sample as a float from -1 to 1, for the formats converted here.
+template <typename Sample>
+float SampleValue(Sample s);
+template <>
+float SampleValue<uint8_t>(uint8_t s) { return static_cast<float>(s) * (1.0f / 128.0f) - 1.0f; }
+template <>
+float SampleValue<int16_t>(int16_t s) { return static_cast<float>(s) * (1.0f / 32768.0f); }
+template <>
+float SampleValue<int32_t>(int32_t s) { return static_cast<float>(s) * (1.0f / 2147483648.0f); }
+template <>
+float SampleValue<float>(float s) { return s; }
+
+// Mono or stereo source frames into stereo float; mono goes to both sides.
+template <typename Sample, int Channels>
+void ToStereo(const unsigned char* bytes, uint32_t frames, float* out) {
+  for (uint32_t i = 0; i < frames; ++i) {
+    Sample s[Channels];
+    std::memcpy(s, bytes + static_cast<size_t>(i) * sizeof s, sizeof s);
+    out[2 * i] = SampleValue(s[0]);
+    out[2 * i + 1] = SampleValue(s[Channels - 1]);
+  }
+}
+
+using StereoConversion = void (*)(const unsigned char*, uint32_t, float*);
+
+template <typename Sample>
+StereoConversion ToStereoFrom(int channels) {
+  return channels == 1 ? ToStereo<Sample, 1> : ToStereo<Sample, 2>;
+}
+
+// The conversions done here, for mono and stereo in the host's byte order;
+// SDL converts every other shape.
+StereoConversion DirectConversion(SDL_AudioFormat format, int channels) {
+  if (channels < 1 || channels > 2) return nullptr;
+  switch (format) {
+    case AUDIO_U8: return ToStereoFrom<uint8_t>(channels);
+    case AUDIO_S16SYS: return ToStereoFrom<int16_t>(channels);
+    case AUDIO_S32SYS: return ToStereoFrom<int32_t>(channels);
+    case AUDIO_F32SYS: return ToStereoFrom<float>(channels);
+    default: return nullptr;
+  }
+}
+
+// A NaN or an infinity (only float samples can hold one) would survive every
+// gain and clamp of the mix and silence the other cues with it.
+void ZeroNonFinite(float* samples, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (!std::isfinite(samples[i])) samples[i] = 0.0f;
+  }
+}
+
+}  // namespace
+
+// From a source format to the mixer's: the samples become stereo float at
+// the source rate (sample by sample, so however the input is cut; SDL's audio
+// stream does the shapes beyond mono and stereo), non-finite samples become
+// silence, and the resampler brings them to the mixer's rate.
 class FormatConverter {
  public:
   FormatConverter(SDL_AudioFormat format, int channels, int rate, int mixRate)
-      : m_stream(SDL_NewAudioStream(format, static_cast<Uint8>(channels), rate, AUDIO_F32SYS, kMixChannels,
-                                    mixRate)),
+      : m_direct(DirectConversion(format, channels)),
+        m_stream(m_direct ? nullptr
+                          : SDL_NewAudioStream(format, static_cast<Uint8>(channels), rate, AUDIO_F32SYS,
+                                               kMixChannels, rate)),
         m_format(format),
         m_frameBytes(static_cast<uint32_t>(SDL_AUDIO_BITSIZE(format) / 8 * channels)),
-        m_rate(rate),
-        m_mixRate(mixRate) {}
+        m_resampler(rate, mixRate) {}
   ~FormatConverter() {
     if (m_stream) SDL_FreeAudioStream(m_stream);
   }
-  bool ok() const { return m_stream != nullptr; }
+  bool ok() const { return m_direct || m_stream; }
 
   bool Put(const void* data, size_t bytes) {
-    m_inFrames += bytes / m_frameBytes;
-    return SDL_AudioStreamPut(m_stream, data, static_cast<int>(bytes)) == 0;
+    const uint32_t frames = static_cast<uint32_t>(bytes / m_frameBytes);
+    float* stereo = nullptr;
+    uint32_t converted = frames;
+    if (m_direct) {
+      stereo = m_resampler.Append(frames);
+      m_direct(static_cast<const unsigned char*>(data), frames, stereo);
+    } else if (!PutThroughSdl(data, static_cast<size_t>(frames) * m_frameBytes, &stereo, &converted)) {
+      return false;
+    }
+    if (SDL_AUDIO_ISFLOAT(m_format)) ZeroNonFinite(stereo, static_cast<size_t>(converted) * kMixChannels);
+    return true;
   }
 
   // The input is complete: what is left comes out, to the exact length.
-  void Finish() {
-    std::vector<unsigned char> silence(static_cast<size_t>(m_rate / 20 + 64) * m_frameBytes,
-                                       m_format == AUDIO_U8 ? 0x80 : 0x00);
-    SDL_AudioStreamPut(m_stream, silence.data(), static_cast<int>(silence.size()));
-    SDL_AudioStreamFlush(m_stream);
-    m_expected = (m_inFrames * static_cast<uint64_t>(m_mixRate) + static_cast<uint64_t>(m_rate) / 2) /
-                 static_cast<uint64_t>(m_rate);
-    m_finished = true;
-  }
+  void Finish() { m_resampler.Finish(); }
 
   void Clear() {
-    SDL_AudioStreamClear(m_stream);
-    m_inFrames = m_outFrames = m_expected = 0;
-    m_finished = false;
+    if (m_stream) SDL_AudioStreamClear(m_stream);
+    m_resampler.Clear();
   }
 
-  uint32_t AvailableFrames() const {
-    if (m_finished) return static_cast<uint32_t>(m_expected - std::min(m_expected, m_outFrames));
-    return static_cast<uint32_t>(SDL_AudioStreamAvailable(m_stream)) / (kMixChannels * sizeof(float));
-  }
-
-  uint32_t Get(float* out, uint32_t frames) {
-    if (m_finished) frames = std::min(frames, AvailableFrames());
-    int bytes = SDL_AudioStreamGet(m_stream, out, static_cast<int>(frames * kMixChannels * sizeof(float)));
-    uint32_t got = bytes > 0 ? static_cast<uint32_t>(bytes) / (kMixChannels * sizeof(float)) : 0;
-    if (m_finished && got < frames) {  // the resampler gave less than the length: silence
-      std::fill(out + static_cast<size_t>(got) * kMixChannels, out + static_cast<size_t>(frames) * kMixChannels, 0.0f);
-      got = frames;
-    }
-    m_outFrames += got;
-    return got;
-  }
+  uint32_t AvailableFrames() const { return m_resampler.Available(); }
+  uint32_t Get(float* out, uint32_t frames) { return m_resampler.Get(out, frames); }
 
  private:
+  bool PutThroughSdl(const void* data, size_t bytes, float** stereo, uint32_t* frames) {
+    if (SDL_AudioStreamPut(m_stream, data, static_cast<int>(bytes)) != 0) return false;
+    *frames = static_cast<uint32_t>(SDL_AudioStreamAvailable(m_stream)) / (kMixChannels * sizeof(float));
+    *stereo = m_resampler.Append(*frames);
+    const int want = static_cast<int>(*frames * kMixChannels * sizeof(float));
+    return *frames == 0 || SDL_AudioStreamGet(m_stream, *stereo, want) == want;
+  }
+
+  StereoConversion m_direct;
   SDL_AudioStream* m_stream;
   SDL_AudioFormat m_format;
   uint32_t m_frameBytes;
-  int m_rate;
-  int m_mixRate;
-  uint64_t m_inFrames = 0;
-  uint64_t m_outFrames = 0;
-  uint64_t m_expected = 0;
-  bool m_finished = false;
+  Resampler m_resampler;
 };
 
 namespace {

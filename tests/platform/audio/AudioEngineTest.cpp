@@ -34,6 +34,7 @@ const char* kSounds = R"(<SoundBank name="TestSounds" waveBank="TestWaves">
   <Cue name="Layered"><Sound><Track wave="half"/><Track waveIndex="1" volume="0.5"/></Sound></Cue>
   <Cue name="Scaled" volumeVariable="Level"><Sound wave="half"/></Cue>
   <Cue name="Silent"><Sound/></Cue>
+  <Cue name="Broken"><Sound wave="broken"/></Cue>
 </SoundBank>)";
 
 class AudioEngineTest : public ::testing::TestWithParam<bool> {
@@ -45,8 +46,9 @@ class AudioEngineTest : public ::testing::TestWithParam<bool> {
     files.Write("v0.wav", audiotest::ConstantWav(kWaveFrames, 4096));
     files.Write("v1.wav", audiotest::ConstantWav(kWaveFrames, 8192));
     files.Write("v2.wav", audiotest::ConstantWav(kWaveFrames, 16384));
+    files.Write("broken.wav", audiotest::FloatWavBytes(std::vector<float>(kWaveFrames, NAN), 1, 48000));
     std::string waves = "<WaveBank name=\"TestWaves\">";
-    for (const char* name : {"half", "quarter", "ramp", "v0", "v1", "v2"})
+    for (const char* name : {"half", "quarter", "ramp", "v0", "v1", "v2", "broken"})
       waves += std::string("<Wave name=\"") + name + "\" file=\"" + files.Path(std::string(name) + ".wav") + "\"/>";
     files.Write("waves.xwb", waves + "</WaveBank>");
     files.Write("sounds.xsb", kSounds);
@@ -116,6 +118,14 @@ TEST_P(AudioEngineTest, CueStartsOnFrameZeroAndEndsAfterItsSamples) {
   EXPECT_EQ(0u, start);
   EXPECT_EQ(2u * kWaveFrames, played);
   EXPECT_EQ(512u, engine.GetMixedFrames());
+}
+
+// A wave of NaN samples plays as silence and leaves the other cues' sound
+// in the mix (a NaN would survive every gain and the clamp).
+TEST_P(AudioEngineTest, NonFiniteSamplesLeaveTheOtherCuesSound) {
+  Start("Broken");
+  Start("Half");
+  ExpectLevel(Render(kWaveFrames), 0, kWaveFrames, 0.5f);
 }
 
 TEST_P(AudioEngineTest, CueStartsOnTheNextMixedFrame) {
