@@ -3,6 +3,7 @@
 #include "audio/CAudio.h"
 #include "audio/CCuePlayer.h"
 #include "AudioManagerFixture.h"
+#include "platform/sys/Thread.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,24 @@ TEST_F(AudioManagerTest, BadSettingsFailInitWithOneLine) {
     EXPECT_EQ(-1, manager()->AddSoundBank(banks.Path("sounds.xsb")));
     manager()->Update(0.1f);
   }
+}
+
+// When the audio engine's threads can't start, the manager stays down with
+// one console line: no engine thread, no sound, and the game goes on.
+TEST_F(AudioManagerTest, FailedEngineThreadStartGivesSilenceAndOneLine) {
+  manager()->Shutdown(true);
+  AudioManager::DeleteInstance();
+  size_t lines = ConsoleLineCount();
+  platform::sys::RefuseNextThreadStarts(2);  // the mixer's timer (without a device) or the stream feeder
+  EXPECT_LT(manager()->Init(banks.Path("settings.xgs"), platform::audio::EngineConfig{}), 0);
+  platform::sys::RefuseNextThreadStarts(0);
+  EXPECT_FALSE(manager()->IsInitialized());
+  ASSERT_EQ(lines + 1, ConsoleLineCount());
+  EXPECT_EQ(0u, LastConsoleLine().find("AudioManager: Init failed: the audio engine could not start (")) << LastConsoleLine();
+  EXPECT_NE(std::string::npos, LastConsoleLine().find("thread could not start")) << LastConsoleLine();
+  EXPECT_EQ(-1, manager()->AddSoundBank(banks.Path("sounds.xsb")));
+  manager()->PlayManagedCue("Short");
+  manager()->Update(0.1f);
 }
 
 // Without a readable settings file the engine runs on its built-in categories.

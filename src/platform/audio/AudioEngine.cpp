@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "platform/audio/AudioError.h"
 #include "platform/audio/EngineImpl.h"
 #include "platform/sys/AssetPath.h"
+#include "platform/sys/Thread.h"
 
 namespace platform::audio {
 
@@ -145,16 +147,32 @@ Result AudioEngine::Init(std::string_view settingsPath, const EngineConfig& conf
     m.outputName = "offline";
   }
   if (config.output == OutputMode::Device) {
-    m.output.Open(config.sampleRate, config.deviceBufferFrames, [&m](float* out, uint32_t n) { m.Mix(out, n); });
-    {
-      std::lock_guard<std::mutex> feederLock(m.feederMutex);
-      m.feederStop = false;
+    std::string reason;
+    if (!m.output.Open(config.sampleRate, config.deviceBufferFrames, [&m](float* out, uint32_t n) { m.Mix(out, n); },
+                       &reason) ||
+        !m.StartFeeder(&reason)) {
+      // No engine thread: the engine stays down, and the game runs silently.
+      Shutdown();
+      return Fail(kErrFail, "the audio engine could not start (" + reason + "); there is no sound");
     }
-    m.feeder = std::thread([&m] { m.FeederLoop(); });
     Lock lock(m.mutex);
     m.outputName = m.output.Description();
   }
   return kOk;
+}
+
+bool AudioEngine::Impl::StartFeeder(std::string* reason) {
+  {
+    std::lock_guard<std::mutex> feederLock(feederMutex);
+    feederStop = false;
+  }
+  try {
+    feeder = platform::sys::LaunchThread([this] { FeederLoop(); });
+  } catch (const std::system_error& e) {
+    *reason = std::string("the stream feeder thread could not start: ") + e.what();
+    return false;
+  }
+  return true;
 }
 
 void AudioEngine::Shutdown() {

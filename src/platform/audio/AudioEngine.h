@@ -107,7 +107,9 @@ class AudioEngine {
   // Reads the global settings XML. An empty name gives the built-in settings
   // (categories "Default", "Music", "SFX", "Speech" at 1.0, no global
   // variables). A missing, empty or malformed file fails with a reason and
-  // leaves the engine uninitialised. Never fails for lack of an audio device.
+  // leaves the engine uninitialised. Never fails for lack of an audio device;
+  // when the system gives none of the engine's threads (the mixer's timer
+  // without a device, the stream feeder), it fails and stays uninitialised.
   Result Init(std::string_view settingsPath, const EngineConfig& config = {});
   void Shutdown();
   bool IsInitialized() const;

@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <mutex>
+#include <system_error>
 #include <utility>
+
+#include "platform/sys/Thread.h"
 
 namespace platform::audio {
 namespace {
@@ -34,13 +37,19 @@ void ParkDevice(SDL_AudioDeviceID device) {
 
 }  // namespace
 
-void AudioOutput::Open(int sampleRate, int bufferFrames, MixFunction mix) {
+bool AudioOutput::Open(int sampleRate, int bufferFrames, MixFunction mix, std::string* reason) {
   Close();
   m_mix = std::move(mix);
-  if (OpenDevice(sampleRate, bufferFrames)) return;
-  m_description = "null";
+  if (OpenDevice(sampleRate, bufferFrames)) return true;
   m_stop.store(false);
-  m_timer = std::thread([this, sampleRate, bufferFrames] { RunTimer(sampleRate, bufferFrames); });
+  try {
+    m_timer = platform::sys::LaunchThread([this, sampleRate, bufferFrames] { RunTimer(sampleRate, bufferFrames); });
+  } catch (const std::system_error& e) {
+    *reason = std::string("no audio device, and the mixer thread could not start: ") + e.what();
+    return false;
+  }
+  m_description = "null";
+  return true;
 }
 
 bool AudioOutput::OpenDevice(int sampleRate, int bufferFrames) {

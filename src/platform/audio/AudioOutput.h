@@ -22,8 +22,9 @@ class AudioOutput {
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
 
-  // Never fails: without a device it falls back to the timer thread.
-  void Open(int sampleRate, int bufferFrames, MixFunction mix);
+  // Without a device it falls back to the timer thread; false, with the
+  // reason, only when that thread cannot start either.
+  bool Open(int sampleRate, int bufferFrames, MixFunction mix, std::string* reason);
   // Stops the callbacks; after it returns mix is never called again.
   void Close();
   // "sdl:<driver>" or "null".

@@ -155,6 +155,7 @@ class AudioEngine::Impl {
   float TargetGain(const CueInstance& inst) const;
   void CollectStreams(std::vector<std::shared_ptr<StreamSource>>* out) const;
 
+  bool StartFeeder(std::string* reason);
   void FeederLoop();
   void FillStreams(uint32_t aheadFrames);
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <system_error>
 
 namespace platform::sys {
 namespace {
@@ -19,6 +20,8 @@ int NiceFor(ThreadPriority priority) {
   }
   return 0;
 }
+
+std::atomic<int> g_refusedStarts{0};
 
 int CurrentTid() { return static_cast<int>(syscall(SYS_gettid)); }
 
@@ -61,7 +64,7 @@ void Thread::Start(Body body) {
   Join();
   m_stop.store(false);
   m_tid.store(0);
-  m_thread = std::thread([this, body = std::move(body)] {
+  m_thread = LaunchThread([this, body = std::move(body)] {
     m_tid.store(CurrentTid());
     body(m_stop);
   });
@@ -79,6 +82,16 @@ bool Thread::WaitForStop(double seconds) {
   std::unique_lock<std::mutex> lock(m_stopMutex);
   return m_stopSignal.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return m_stop.load(); });
 }
+
+std::thread LaunchThread(std::function<void()> body) {
+  for (int refused = g_refusedStarts.load(); refused > 0;) {
+    if (g_refusedStarts.compare_exchange_weak(refused, refused - 1))
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "thread start refused");
+  }
+  return std::thread(std::move(body));
+}
+
+void RefuseNextThreadStarts(int count) { g_refusedStarts.store(count); }
 
 void Thread::Join() {
   if (m_thread.joinable()) m_thread.join();

@@ -23,6 +23,7 @@ class Thread {
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
 
+  // Throws std::system_error when the thread cannot be started.
   void Start(Body body);
   void RequestStop();
   // Blocks for at most `seconds`; true as soon as a stop is requested.
@@ -41,6 +42,13 @@ class Thread {
   std::condition_variable m_stopSignal;
   std::atomic<int> m_tid{0};
 };
+
+// A new thread running body. Like std::thread, it throws std::system_error
+// when the system has no thread to give.
+std::thread LaunchThread(std::function<void()> body);
+// For tests: the next `count` thread starts fail as if the system had no
+// thread left.
+void RefuseNextThreadStarts(int count);
 
 // Best effort, for the calling thread: the nth processor of the process's
 // affinity mask (0 is the first allowed one). Does nothing when nth is out of range.

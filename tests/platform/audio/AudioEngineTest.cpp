@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "AudioTestFiles.h"
+#include "platform/sys/Thread.h"
 
 using namespace platform::audio;
 using qortest::ScratchFolder;
@@ -471,6 +473,37 @@ TEST(AudioEngineLifeTest, DemoAssetsHaveOneBarLoopsAndAToneTracker) {
   EXPECT_EQ(kOk, engine.GetVariable(tracker, index, &value));
   EXPECT_FLOAT_EQ(4.0f, value);
   EXPECT_EQ(kOk, engine.Play(tracker));
+}
+
+// The engine's own threads: the stream feeder beside a device, or the
+// mixer's timer when no device opens. When one can't start, Init fails with
+// the reason and leaves no thread behind; the next Init starts cleanly.
+TEST(AudioEngineLifeTest, FailedThreadStartLeavesTheEngineDown) {
+  struct Case {
+    const char* driver;  // SDL's audio driver; a missing one gives no device
+    const char* reason;
+  } cases[] = {{"dummy", "the stream feeder thread could not start"},
+               {"no-such-driver", "no audio device, and the mixer thread could not start"}};
+  const char* before = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = before ? before : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.driver);
+    setenv("SDL_AUDIODRIVER", c.driver, 1);
+    AudioEngine engine;
+    platform::sys::RefuseNextThreadStarts(1);
+    EXPECT_EQ(kErrFail, engine.Init(""));
+    platform::sys::RefuseNextThreadStarts(0);
+    EXPECT_NE(std::string::npos, LastError().find(c.reason)) << LastError();
+    EXPECT_FALSE(engine.IsInitialized());
+    EXPECT_EQ("", engine.OutputDescription());
+    ASSERT_EQ(kOk, engine.Init("")) << LastError();
+    EXPECT_TRUE(engine.IsInitialized());
+  }
+  if (before) {
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  } else {
+    unsetenv("SDL_AUDIODRIVER");
+  }
 }
 
 TEST(AudioEngineLifeTest, DeviceOutputRunsWithoutASoundCard) {
