@@ -4,8 +4,9 @@
 //
 // Counters: gap_p50_ms, gap_p99_ms and gap_max_ms (posting time minus ideal
 // time), beat_drift_ms (median gap of the last tenth of the beats minus that
-// of the first tenth) and clock_drift_ms (song clock minus wall clock at the
-// end). Run from the repository root:
+// of the first tenth), clock_drift_ms (song clock minus wall clock at the
+// end) and song_thread_cpu_pct (the song thread's processor time from the
+// first beat to the last, in percent of one core). Run from the repository root:
 //   bench_song_clock [--song_seconds=60] [benchmark flags]
 
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,8 +31,18 @@ namespace {
 
 double g_songSeconds = 60.0;
 std::vector<double> g_postTimes;  // written on the song thread; read after it is joined
+std::vector<double> g_postCpuTimes;  // the song thread's processor time at each post
 
-void RecordPost(int32_t, int32_t) { g_postTimes.push_back(platform::sys::NowSeconds()); }
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void RecordPost(int32_t, int32_t) {
+  g_postTimes.push_back(platform::sys::NowSeconds());
+  g_postCpuTimes.push_back(ThreadCpuSeconds());
+}
 
 double Percentile(std::vector<double> values, double fraction) {
   if (values.empty()) return 0.0;
@@ -55,6 +67,8 @@ void BM_SongThreadBeats(benchmark::State& state) {
   for (auto _ : state) {
     g_postTimes.clear();
     g_postTimes.reserve(static_cast<size_t>(g_songSeconds * 2 + 16));
+    g_postCpuTimes.clear();
+    g_postCpuTimes.reserve(g_postTimes.capacity());
     SongManagerOptions options;
     options.processorCount = std::max(2, ProgramProcessorCount());
     SongManager songs(options);
@@ -91,6 +105,10 @@ void BM_SongThreadBeats(benchmark::State& state) {
           (MedianOf(gaps, gaps.size() - tenth, tenth) - MedianOf(gaps, 0, tenth)) * 1000.0;
     }
     state.counters["clock_drift_ms"] = (songClock - (stopped - start)) * 1000.0;
+    if (g_postTimes.size() >= 2) {
+      state.counters["song_thread_cpu_pct"] = (g_postCpuTimes.back() - g_postCpuTimes.front()) /
+                                              (g_postTimes.back() - g_postTimes.front()) * 100.0;
+    }
   }
   audio->Shutdown(true);
   AudioManager::DeleteInstance();

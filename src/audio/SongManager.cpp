@@ -7,15 +7,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <system_error>
 #include <thread>
 
 namespace {
 
 // The song thread waits at most this long between ticks, and less when a
-// beat falls due sooner: then it wakes just after the beat's time, so that
-// beats are posted close to it.
+// beat falls due sooner: then it sleeps until shortly before the beat and
+// yields the processor until just after it. A processor woken from idle can
+// take a millisecond or more to run the thread, so the last stretch is spent
+// awake, and the beat is posted close to its time.
 constexpr double kTickPeriod = 0.001;
+constexpr double kAwakeBeforeTheBeat = 0.0003;
 constexpr double kPastTheBeat = 0.00001;
 
 void SleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
@@ -25,6 +29,7 @@ void SleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duratio
 SongManager::SongManager(SongManagerOptions options) : m_options(std::move(options)) {
   if (!m_options.clock) m_options.clock = [] { return platform::sys::NowSeconds(); };
   if (!m_options.sleep) m_options.sleep = SleepFor;
+  if (!m_options.yield) m_options.yield = [] { std::this_thread::yield(); };
   const int processors = m_options.processorCount > 0 ? m_options.processorCount : ProgramProcessorCount();
   if (processors > 1) StartSongThread(processors);
 }
@@ -49,11 +54,12 @@ void SongManager::StartSongThread(int processors) {
 
 void SongManager::RunSongThread(const std::atomic<bool>& stopRequested) {
   m_exited.store(false);
+  platform::sys::UseFinestTimerSlack();
   {
     std::lock_guard<std::mutex> lock(m_lock);
     m_lastTickTime = m_options.clock();
   }
-  while (!stopRequested.load() && !m_stop.load()) m_options.sleep(TickFromThread());
+  while (!stopRequested.load() && !m_stop.load()) WaitForNextTick(TickFromThread(), stopRequested);
   m_exited.store(true);
 }
 
@@ -61,8 +67,18 @@ double SongManager::TickFromThread() {
   std::lock_guard<std::mutex> lock(m_lock);
   CatchUpLocked();
   const Song* song = CurrentSong();
-  const double nextBeat = song ? song->SecondsToNextBeat() : kTickPeriod;
-  return std::clamp(nextBeat + kPastTheBeat, kPastTheBeat, kTickPeriod);
+  return m_lastTickTime + (song ? song->SecondsToNextBeat() : HUGE_VAL);
+}
+
+void SongManager::WaitForNextTick(double beatDue, const std::atomic<bool>& stopRequested) {
+  const double tickAt = beatDue + kPastTheBeat;
+  const double sleep = tickAt - m_options.clock() - kAwakeBeforeTheBeat;
+  if (sleep >= kTickPeriod) {
+    m_options.sleep(kTickPeriod);
+    return;
+  }
+  if (sleep > 0.0) m_options.sleep(sleep);
+  while (m_options.clock() < tickAt && !stopRequested.load() && !m_stop.load()) m_options.yield();
 }
 
 void SongManager::CatchUpLocked() {

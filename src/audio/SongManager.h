@@ -19,6 +19,7 @@ struct SongManagerOptions {
   int processorCount = 0;                     // 0: the program's processor count
   std::function<double()> clock;              // monotonic seconds; default the system clock
   std::function<void(double seconds)> sleep;  // the song thread's wait; default a real sleep
+  std::function<void()> yield;                // its wait just before a beat; default a processor yield
   CueService* cues = nullptr;                 // default: the audio manager
 };
 
@@ -85,7 +86,9 @@ class SongManager : public Singleton<SongManager> {
  private:
   void StartSongThread(int processors);
   void RunSongThread(const std::atomic<bool>& stopRequested);
+  // One tick; the clock time at which the current song's next beat falls due.
   double TickFromThread();
+  void WaitForNextTick(double beatDue, const std::atomic<bool>& stopRequested);
   // Threaded: brings the current song's clock up to now, so a transport
   // change acts at the moment it is asked for. Manager lock held.
   void CatchUpLocked();

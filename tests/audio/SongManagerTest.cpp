@@ -177,8 +177,8 @@ TEST_F(SongManagerTest, OnOneProcessorOnlyTheFrameTicks) {
 }
 
 // The song thread on a clock that only its own waits move: beats come one
-// beat time apart, the thread never waits longer than a millisecond, and the
-// frame's tick is ignored while it runs.
+// beat time apart, the thread never sleeps longer than a millisecond and
+// yields only just before a beat, and the frame's tick is ignored while it runs.
 namespace {
 
 std::atomic<double> g_fakeNow{100.0};
@@ -193,6 +193,14 @@ void AdvanceFakeClock(double seconds) {
   std::this_thread::sleep_for(std::chrono::microseconds(20));
 }
 
+// The last stretch before a beat is spent yielding; each yield moves the
+// fake clock on by a tenth of a microsecond.
+std::atomic<int> g_yields{0};
+void YieldOnFakeClock() {
+  g_fakeNow.store(g_fakeNow.load() + 1e-7);
+  ++g_yields;
+}
+
 void RecordBeatTime(int32_t, int32_t) { g_beatTimes.push_back(g_fakeNow.load()); }
 
 }  // namespace
@@ -204,6 +212,7 @@ TEST_F(SongManagerTest, SongThreadTicksOnItsClockAndFrameTicksAreIgnored) {
   options.cues = &cues;
   options.clock = [] { return g_fakeNow.load(); };
   options.sleep = AdvanceFakeClock;
+  options.yield = YieldOnFakeClock;
   auto manager = std::make_unique<SongManager>(options);
   ASSERT_TRUE(manager->IsThreaded());
   int32_t index = LoadTestSong(*manager);
@@ -222,6 +231,9 @@ TEST_F(SongManagerTest, SongThreadTicksOnItsClockAndFrameTicksAreIgnored) {
   for (size_t i = 1; i < g_beatTimes.size(); ++i) EXPECT_NEAR(g_beatTimes[i] - g_beatTimes[i - 1], T, 1e-6) << i;
   EXPECT_LE(g_longestWait.load(), 0.001);
   EXPECT_GT(g_shortestWait.load(), 0.0);
+  // Awake only for the last 0.3 ms before each beat (and 10 us past it).
+  EXPECT_GT(g_yields.load(), 0);
+  EXPECT_LE(g_yields.load(), static_cast<int>((g_beatTimes.size() + 1) * 3200));
   manager.reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -110,5 +111,7 @@ void Thread::PinToAllowedCpu(int nth) {
 void PinCurrentThreadToAllowedCpu(int nth) { PinTo(pthread_self(), nth); }
 
 void SetCurrentThreadPriority(ThreadPriority priority) { SetPriorityOf(CurrentTid(), priority); }
+
+void UseFinestTimerSlack() { (void)prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }  // 0 would mean the default
 
 }  // namespace platform::sys
