@@ -67,6 +67,7 @@ class Song {
   void ResetClock();
   void ReleaseStoppedCues();
   BeatState BeatSnapshot() const;
+  PhasePosition GetPhasePosition() const;
   // 1 on a beat, falling to 0 half-way between beats; 0 when not loaded.
   float BeatProximity() const;
   // Seconds until the next beat fires; infinite unless the song is running.

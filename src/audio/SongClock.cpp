@@ -317,6 +317,12 @@ BeatState Song::BeatSnapshot() const {
   return state;
 }
 
+PhasePosition Song::GetPhasePosition() const {
+  if (!m_loaded.load()) return PhasePosition{};
+  std::lock_guard<std::mutex> clock(m_clockLock);
+  return PhasePosition{m_info.beatsPerBar, m_info.barsPerPhase, m_beat, m_bar};
+}
+
 float Song::BeatProximity() const {
   if (!m_loaded.load()) return 0.0f;
   std::lock_guard<std::mutex> clock(m_clockLock);

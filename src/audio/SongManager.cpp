@@ -220,6 +220,11 @@ SongInfo SongManager::GetSongInfo(int32_t index) const {
   return song ? song->GetInfo() : SongInfo{"", "", "", "", 0.0f, 0, 0};
 }
 
+PhasePosition SongManager::GetPhasePosition(int32_t index) const {
+  const Song* song = GetSong(index);
+  return song ? song->GetPhasePosition() : PhasePosition{};
+}
+
 std::vector<StepEntry> SongManager::GetSteps(int32_t id, uint8_t low, uint8_t high) const {
   const Song* song = CurrentSong();
   return song ? song->GetSteps(id, low, high) : std::vector<StepEntry>{};

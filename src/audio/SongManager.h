@@ -75,6 +75,7 @@ class SongManager : public Singleton<SongManager> {
   float GetPastProximity(int32_t id, uint8_t low, uint8_t high) const;
   void PlayTrackerSound(float value);
   SongInfo GetSongInfo(int32_t index) const;
+  PhasePosition GetPhasePosition(int32_t index) const;
   std::vector<StepEntry> GetSteps(int32_t id, uint8_t low, uint8_t high) const;
   std::vector<StepEntry> GetStepsSoonerThan(int32_t id, float seconds, uint8_t low, uint8_t high) const;
 

@@ -93,6 +93,15 @@ struct BeatState {
   uint32_t layer = 0;          // current layer
 };
 
+// Where the clock stands in the phase, beside the song's structure, read at
+// one moment without the info strings; all zero for a song that is not loaded.
+struct PhasePosition {
+  uint32_t beatsPerBar = 0;
+  uint32_t barsPerPhase = 0;
+  uint32_t beat = 0;  // beat within the bar
+  uint32_t bar = 0;   // bar within the phase
+};
+
 // A subscriber of song events: (event kind, count of that kind this phase).
 using SongEventCallback = void (*)(int32_t kind, int32_t count);
 

@@ -104,13 +104,12 @@ int GetBeatProximity(lua_State* L) {
 int64_t BeatsPerPhase(const SongInfo& info) { return static_cast<int64_t>(info.beatsPerBar) * info.barsPerPhase; }
 
 // Beats left in the phase; 0 when the counters stand past its end (as they
-// do before the song's first beat).
+// do before the song's first beat). Scripts call it every frame, so it reads
+// the counters alone, at one moment, and copies no info strings.
 int GetBeatsToMeasure(lua_State* L) {
-  const int32_t song = script::ArgInt(L, 1);
-  const SongInfo info = Songs()->GetSongInfo(song);
-  const BeatState beat = Songs()->GetBeatState(song);
-  const int64_t perPhase = BeatsPerPhase(info);
-  const int64_t done = static_cast<int64_t>(beat.bar) * info.beatsPerBar + beat.beat;
+  const PhasePosition at = Songs()->GetPhasePosition(script::ArgInt(L, 1));
+  const int64_t perPhase = static_cast<int64_t>(at.beatsPerBar) * at.barsPerPhase;
+  const int64_t done = static_cast<int64_t>(at.bar) * at.beatsPerBar + at.beat;
   script::PushNumber(L, static_cast<double>(done <= perPhase ? perPhase - done : 0));
   return 1;
 }
