@@ -15,9 +15,11 @@ namespace {
 
 // The song thread waits at most this long between ticks, and less when a
 // beat falls due sooner: then it sleeps until shortly before the beat and
-// yields the processor until just after it. A processor woken from idle can
-// take a millisecond or more to run the thread, so the last stretch is spent
-// awake, and the beat is posted close to its time.
+// spins until just after it. A processor woken from idle can take a
+// millisecond or more to run the thread, so the last stretch is spent awake,
+// and the beat is posted close to its time. It spins rather than yields: on
+// a busy processor a yield hands over a whole time slice, several
+// milliseconds, while a thread woken from sleep runs at once.
 constexpr double kTickPeriod = 0.001;
 constexpr double kAwakeBeforeTheBeat = 0.0003;
 constexpr double kPastTheBeat = 0.00001;
@@ -29,7 +31,7 @@ void SleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duratio
 SongManager::SongManager(SongManagerOptions options) : m_options(std::move(options)) {
   if (!m_options.clock) m_options.clock = [] { return platform::sys::NowSeconds(); };
   if (!m_options.sleep) m_options.sleep = SleepFor;
-  if (!m_options.yield) m_options.yield = [] { std::this_thread::yield(); };
+  if (!m_options.spin) m_options.spin = platform::sys::SpinPause;
   const int processors = m_options.processorCount > 0 ? m_options.processorCount : ProgramProcessorCount();
   if (processors > 1) StartSongThread(processors);
 }
@@ -78,7 +80,7 @@ void SongManager::WaitForNextTick(double beatDue, const std::atomic<bool>& stopR
     return;
   }
   if (sleep > 0.0) m_options.sleep(sleep);
-  while (m_options.clock() < tickAt && !stopRequested.load() && !m_stop.load()) m_options.yield();
+  while (m_options.clock() < tickAt && !stopRequested.load() && !m_stop.load()) m_options.spin();
 }
 
 void SongManager::CatchUpLocked() {

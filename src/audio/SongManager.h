@@ -19,7 +19,7 @@ struct SongManagerOptions {
   int processorCount = 0;                     // 0: the program's processor count
   std::function<double()> clock;              // monotonic seconds; default the system clock
   std::function<void(double seconds)> sleep;  // the song thread's wait; default a real sleep
-  std::function<void()> yield;                // its wait just before a beat; default a processor yield
+  std::function<void()> spin;                 // one turn of its wait just before a beat; default a processor pause
   CueService* cues = nullptr;                 // default: the audio manager
 };
 

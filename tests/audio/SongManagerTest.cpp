@@ -178,7 +178,7 @@ TEST_F(SongManagerTest, OnOneProcessorOnlyTheFrameTicks) {
 
 // The song thread on a clock that only its own waits move: beats come one
 // beat time apart, the thread never sleeps longer than a millisecond and
-// yields only just before a beat, and the frame's tick is ignored while it runs.
+// spins only just before a beat, and the frame's tick is ignored while it runs.
 namespace {
 
 std::atomic<double> g_fakeNow{100.0};
@@ -193,12 +193,12 @@ void AdvanceFakeClock(double seconds) {
   std::this_thread::sleep_for(std::chrono::microseconds(20));
 }
 
-// The last stretch before a beat is spent yielding; each yield moves the
+// The last stretch before a beat is spent spinning; each turn moves the
 // fake clock on by a tenth of a microsecond.
-std::atomic<int> g_yields{0};
-void YieldOnFakeClock() {
+std::atomic<int> g_spins{0};
+void SpinOnFakeClock() {
   g_fakeNow.store(g_fakeNow.load() + 1e-7);
-  ++g_yields;
+  ++g_spins;
 }
 
 void RecordBeatTime(int32_t, int32_t) { g_beatTimes.push_back(g_fakeNow.load()); }
@@ -212,7 +212,7 @@ TEST_F(SongManagerTest, SongThreadTicksOnItsClockAndFrameTicksAreIgnored) {
   options.cues = &cues;
   options.clock = [] { return g_fakeNow.load(); };
   options.sleep = AdvanceFakeClock;
-  options.yield = YieldOnFakeClock;
+  options.spin = SpinOnFakeClock;
   auto manager = std::make_unique<SongManager>(options);
   ASSERT_TRUE(manager->IsThreaded());
   int32_t index = LoadTestSong(*manager);
@@ -232,8 +232,8 @@ TEST_F(SongManagerTest, SongThreadTicksOnItsClockAndFrameTicksAreIgnored) {
   EXPECT_LE(g_longestWait.load(), 0.001);
   EXPECT_GT(g_shortestWait.load(), 0.0);
   // Awake only for the last 0.3 ms before each beat (and 10 us past it).
-  EXPECT_GT(g_yields.load(), 0);
-  EXPECT_LE(g_yields.load(), static_cast<int>((g_beatTimes.size() + 1) * 3200));
+  EXPECT_GT(g_spins.load(), 0);
+  EXPECT_LE(g_spins.load(), static_cast<int>((g_beatTimes.size() + 1) * 3200));
   manager.reset();
 }
 

@@ -112,6 +112,14 @@ void PinCurrentThreadToAllowedCpu(int nth) { PinTo(pthread_self(), nth); }
 
 void SetCurrentThreadPriority(ThreadPriority priority) { SetPriorityOf(CurrentTid(), priority); }
 
+void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
 void UseFinestTimerSlack() { (void)prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }  // 0 would mean the default
 
 }  // namespace platform::sys

@@ -54,6 +54,8 @@ void RefuseNextThreadStarts(int count);
 // affinity mask (0 is the first allowed one). Does nothing when nth is out of range.
 void PinCurrentThreadToAllowedCpu(int nth);
 void SetCurrentThreadPriority(ThreadPriority priority);
+// Tells the processor that the calling thread is spinning on a condition.
+void SpinPause();
 // Best effort, for the calling thread: its sleeps end as close to the time
 // asked as the system can make them (the least timer slack).
 void UseFinestTimerSlack();
