@@ -79,8 +79,16 @@ void BM_SongThreadBeats(benchmark::State& state) {
     }
     songs.Subscribe(song, RecordPost, SONG_EVENT_BEAT);
     songs.GoToLayer(3);
-    const double start = platform::sys::NowSeconds();
-    songs.PlaySong(song);
+    // The ideal times count from the play call. A main thread held up around
+    // that call (on a busy machine) would shift them all, so the call is made
+    // again until it returns at once; playing the current song restarts it,
+    // long before its first beat.
+    double start = 0.0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      start = platform::sys::NowSeconds();
+      songs.PlaySong(song);
+      if (platform::sys::NowSeconds() - start < 0.0002) break;
+    }
     const float beatTime = songs.GetBeatState(song).beatTime;
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(g_songSeconds);
     while (std::chrono::steady_clock::now() < end) {

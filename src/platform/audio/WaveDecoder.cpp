@@ -41,10 +41,6 @@ bool CheckShape(int channels, int rate, const std::string& path, std::string* re
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // One source sample as a float from -1 to 1, for the formats converted here.
 template <typename Sample>
 float SampleValue(Sample s);
