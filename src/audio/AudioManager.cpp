@@ -14,7 +14,7 @@ namespace audio = platform::audio;
 
 namespace {
 
-using BankLock = std::lock_guard<std::mutex>;
+using BankLock = std::lock_guard<platform::sys::Mutex>;
 
 constexpr float kShortestFade = 0.00001f;
 constexpr int32_t kNoBank = -1;
@@ -26,7 +26,7 @@ Handle HandleAt(const std::vector<Handle>& banks, uint32_t index) {
 
 // Appends a loaded bank under the lock; its index.
 template <typename Handle>
-int32_t AppendBank(std::mutex& mutex, std::vector<Handle>& banks, Handle bank) {
+int32_t AppendBank(platform::sys::Mutex& mutex, std::vector<Handle>& banks, Handle bank) {
   BankLock lock(mutex);
   banks.push_back(bank);
   return static_cast<int32_t>(banks.size() - 1);
@@ -35,7 +35,7 @@ int32_t AppendBank(std::mutex& mutex, std::vector<Handle>& banks, Handle bank) {
 // Removes the bank at index from the engine and leaves its slot empty, all
 // under the lock, so that no other thread uses the bank meanwhile.
 template <typename Handle, typename RemoveFn>
-bool RemoveBankAt(std::mutex& mutex, std::vector<Handle>& banks, uint32_t index, RemoveFn remove) {
+bool RemoveBankAt(platform::sys::Mutex& mutex, std::vector<Handle>& banks, uint32_t index, RemoveFn remove) {
   BankLock lock(mutex);
   Handle bank = HandleAt(banks, index);
   if (!bank) return false;

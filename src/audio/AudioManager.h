@@ -4,6 +4,7 @@
 #include "audio/CueService.h"
 #include "core/Singleton.h"
 #include "platform/audio/AudioEngine.h"
+#include "platform/sys/Mutex.h"
 
 #include <atomic>
 #include <cstdint>
@@ -178,7 +179,7 @@ class AudioManager : public AbstractModule, public CueService, public Singleton<
   platform::audio::AudioEngine m_engine;
   std::vector<WaveBankHandle> m_waveBanks;
   std::vector<SoundBankHandle> m_soundBanks;
-  mutable std::mutex m_bankLock;
+  mutable platform::sys::Mutex m_bankLock;  // the song thread prepares cues under it
   std::list<CAudio*> m_audioComponents;
   std::atomic<bool> m_initialised{false};
   MusicFade m_musicFade;

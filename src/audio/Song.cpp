@@ -12,9 +12,9 @@ Song::Song(CueService* cues) : m_cues(cues) { Reset(); }
 Song::~Song() { DestroyAllCues(); }
 
 void Song::Reset() {
-  std::lock_guard<std::mutex> steps(m_stepsLock);
-  std::lock_guard<std::mutex> clock(m_clockLock);
-  std::lock_guard<std::mutex> layer(m_layerLock);
+  std::lock_guard<platform::sys::Mutex> steps(m_stepsLock);
+  std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
+  std::lock_guard<platform::sys::Mutex> layer(m_layerLock);
   m_loaded.store(false);
   m_info = SongInfo{};
   m_tracks.clear();
@@ -37,7 +37,7 @@ void Song::Reset() {
   m_nextPhaseTemplate.clear();
   m_stepHistory.clear();
   m_soundBank = 0;
-  std::lock_guard<std::mutex> events(m_eventsLock);
+  std::lock_guard<platform::sys::Mutex> events(m_eventsLock);
   m_subscribers.assign(kSongEventKindCount, {});
   m_pendingEvents.clear();
   m_commands.clear();
@@ -69,9 +69,9 @@ void Song::InstallDefinition(SongDefinition&& definition, uint32_t soundBank) {
     track.cueIndex = CueIndexOf(track.cueName, soundBank);
     track.preparedCue = Prepare(track.cueIndex, soundBank);
   }
-  std::lock_guard<std::mutex> steps(m_stepsLock);
-  std::lock_guard<std::mutex> clock(m_clockLock);
-  std::lock_guard<std::mutex> layer(m_layerLock);
+  std::lock_guard<platform::sys::Mutex> steps(m_stepsLock);
+  std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
+  std::lock_guard<platform::sys::Mutex> layer(m_layerLock);
   m_soundBank = soundBank;
   m_info = std::move(definition.info);
   m_tracks = std::move(definition.tracks);
@@ -96,13 +96,13 @@ void Song::Unload() {
 }
 
 void Song::DestroyAllCues() {
-  std::lock_guard<std::mutex> clock(m_clockLock);
+  std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
   for (CueHandle& cue : m_runningCues) DestroyCue(cue);
   for (CueHandle& cue : m_stoppingCues) DestroyCue(cue);
   m_runningCues.clear();
   m_stoppingCues.clear();
   DestroyCue(m_trackerCue);
-  std::lock_guard<std::mutex> layer(m_layerLock);
+  std::lock_guard<platform::sys::Mutex> layer(m_layerLock);
   for (SongTrack& track : m_tracks) DestroyCue(track.preparedCue);
 }
 

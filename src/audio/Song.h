@@ -3,6 +3,7 @@
 #include "audio/CueService.h"
 #include "audio/SongTypes.h"
 #include "audio/StepLists.h"
+#include "platform/sys/Mutex.h"
 
 #include <atomic>
 #include <cstdint>
@@ -134,8 +135,8 @@ class Song {
   // The steps lock and then the clock lock, held for a whole step query.
   struct StepQueryLock {
     explicit StepQueryLock(const Song& song);
-    std::lock_guard<std::mutex> steps;
-    std::lock_guard<std::mutex> clock;
+    std::lock_guard<platform::sys::Mutex> steps;
+    std::lock_guard<platform::sys::Mutex> clock;
   };
   // The *Locked helpers run under a StepQueryLock.
   StepTiming StepTimingLocked() const;
@@ -190,8 +191,9 @@ class Song {
   std::deque<PendingSongEvent> m_pendingEvents;
   std::deque<int32_t> m_commands;
 
-  mutable std::mutex m_stepsLock;
-  mutable std::mutex m_clockLock;
-  mutable std::mutex m_layerLock;
-  mutable std::mutex m_eventsLock;
+  // Priority-inheriting: the song thread may run at real-time priority.
+  mutable platform::sys::Mutex m_stepsLock;
+  mutable platform::sys::Mutex m_clockLock;
+  mutable platform::sys::Mutex m_layerLock;
+  mutable platform::sys::Mutex m_eventsLock;
 };

@@ -30,16 +30,18 @@ void Song::Update(float dt) {
     ReleaseStoppedCues();
     return;
   }
+  // The events go out first: the cue work after them waits on the audio
+  // engine, and the beats should reach the main thread on time.
+  DispatchEvents();
   HandOverPlayedCues();
   ReleaseStoppedCues();
-  DispatchEvents();
 }
 
 void Song::ProcessCommands() {
   for (;;) {
     int32_t command = 0;
     {
-      std::lock_guard<std::mutex> events(m_eventsLock);
+      std::lock_guard<platform::sys::Mutex> events(m_eventsLock);
       if (m_commands.empty()) return;
       command = m_commands.front();
       m_commands.pop_front();
@@ -58,8 +60,8 @@ void Song::ExecuteCommand(int32_t command) {
 }
 
 bool Song::AdvanceClock(float dt) {
-  std::lock_guard<std::mutex> steps(m_stepsLock);
-  std::lock_guard<std::mutex> clock(m_clockLock);
+  std::lock_guard<platform::sys::Mutex> steps(m_stepsLock);
+  std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
   if (!m_started || m_paused) return false;
   m_resetCountAtAdvance = m_resetCount;
   m_songClock += dt;
@@ -89,7 +91,7 @@ void Song::StartBar(double overshoot) {
   m_barClock = overshoot;
   m_beat = 0;
   EmitEvent(SONG_EVENT_BAR);
-  std::lock_guard<std::mutex> layer(m_layerLock);
+  std::lock_guard<platform::sys::Mutex> layer(m_layerLock);
   if (m_bar >= m_info.barsPerPhase) StartPhase();
   ScheduleDueTracks();
 }
@@ -159,7 +161,7 @@ void Song::HandOverPlayedCues() {
   for (uint32_t trackNo : m_playedTracks) {
     SongTrack& track = m_tracks[trackNo];
     if (const CueHandle cue = track.preparedCue) {
-      std::lock_guard<std::mutex> clock(m_clockLock);
+      std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
       if (m_resetCount != m_resetCountAtAdvance) {
         if (m_cues) m_cues->Stop(cue, false);
         m_stoppingCues.push_back(cue);
@@ -174,7 +176,7 @@ void Song::HandOverPlayedCues() {
 }
 
 void Song::EmitEvent(int32_t kind) {
-  std::lock_guard<std::mutex> events(m_eventsLock);
+  std::lock_guard<platform::sys::Mutex> events(m_eventsLock);
   for (SongSubscriber& subscriber : m_subscribers[static_cast<size_t>(kind)]) {
     ++subscriber.count;
     m_pendingEvents.push_back(PendingSongEvent{subscriber.callback, kind, subscriber.count});
@@ -182,14 +184,14 @@ void Song::EmitEvent(int32_t kind) {
 }
 
 void Song::ResetEventCounts() {
-  std::lock_guard<std::mutex> events(m_eventsLock);
+  std::lock_guard<platform::sys::Mutex> events(m_eventsLock);
   for (std::vector<SongSubscriber>& list : m_subscribers) {
     for (SongSubscriber& subscriber : list) subscriber.count = 0;
   }
 }
 
 void Song::DispatchEvents() {
-  std::lock_guard<std::mutex> events(m_eventsLock);
+  std::lock_guard<platform::sys::Mutex> events(m_eventsLock);
   while (!m_pendingEvents.empty()) {
     const PendingSongEvent event = m_pendingEvents.front();
     m_pendingEvents.pop_front();
@@ -199,18 +201,18 @@ void Song::DispatchEvents() {
 
 void Song::Subscribe(SongEventCallback callback, int32_t kind) {
   if (!callback || !m_loaded.load() || kind < 0 || kind >= kSongEventKindCount) return;
-  std::lock_guard<std::mutex> events(m_eventsLock);
+  std::lock_guard<platform::sys::Mutex> events(m_eventsLock);
   m_subscribers[static_cast<size_t>(kind)].push_back(SongSubscriber{callback, kind, 0});
 }
 
 void Song::QueueCommand(int32_t command) {
   if (!m_loaded.load()) return;
-  std::lock_guard<std::mutex> events(m_eventsLock);
+  std::lock_guard<platform::sys::Mutex> events(m_eventsLock);
   m_commands.push_back(command);
 }
 
 void Song::ReleaseStoppedCues() {
-  std::lock_guard<std::mutex> clock(m_clockLock);
+  std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
   ReleaseStoppedIn(m_runningCues);
   ReleaseStoppedIn(m_stoppingCues);
 }
@@ -247,7 +249,7 @@ void Song::RetireRunningCues() {
 
 void Song::PlayOrResume() {
   if (!m_loaded.load()) return;
-  std::lock_guard<std::mutex> clock(m_clockLock);
+  std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
   if (m_paused) {
     PauseCues(false);
     m_paused = false;
@@ -261,7 +263,7 @@ void Song::PlayOrResume() {
 
 void Song::Pause() {
   if (!m_loaded.load()) return;
-  std::lock_guard<std::mutex> clock(m_clockLock);
+  std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
   if (!m_started || m_paused) return;
   PauseCues(true);
   m_paused = true;
@@ -270,7 +272,7 @@ void Song::Pause() {
 void Song::StopAllCues() {
   if (!m_loaded.load()) return;
   {
-    std::lock_guard<std::mutex> clock(m_clockLock);
+    std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
     if (!m_started) return;
     m_started = false;
   }
@@ -280,9 +282,9 @@ void Song::StopAllCues() {
 void Song::ResetClock() {
   if (!m_loaded.load()) return;
   {
-    std::lock_guard<std::mutex> steps(m_stepsLock);
-    std::lock_guard<std::mutex> clock(m_clockLock);
-    std::lock_guard<std::mutex> layer(m_layerLock);
+    std::lock_guard<platform::sys::Mutex> steps(m_stepsLock);
+    std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
+    std::lock_guard<platform::sys::Mutex> layer(m_layerLock);
     m_beatCountdown = m_stepCountdown = m_beatTime;
     m_stepsInPhase = 0;
     m_songClock = m_barClock = m_stepClock = 0.0;
@@ -305,7 +307,7 @@ void Song::ResetClock() {
 
 BeatState Song::BeatSnapshot() const {
   if (!m_loaded.load()) return BeatState{};
-  std::lock_guard<std::mutex> clock(m_clockLock);
+  std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
   BeatState state;
   state.beatCountdown = static_cast<float>(m_beatCountdown);
   state.songClock = static_cast<float>(m_songClock);
@@ -319,13 +321,13 @@ BeatState Song::BeatSnapshot() const {
 
 PhasePosition Song::GetPhasePosition() const {
   if (!m_loaded.load()) return PhasePosition{};
-  std::lock_guard<std::mutex> clock(m_clockLock);
+  std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
   return PhasePosition{m_info.beatsPerBar, m_info.barsPerPhase, m_beat, m_bar};
 }
 
 float Song::BeatProximity() const {
   if (!m_loaded.load()) return 0.0f;
-  std::lock_guard<std::mutex> clock(m_clockLock);
+  std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
   const double half = m_beatTime * 0.5;
   const double countdown = m_beatCountdown;
   if (countdown <= half) return static_cast<float>(1.0 - countdown / half);
@@ -334,26 +336,26 @@ float Song::BeatProximity() const {
 
 double Song::SecondsToNextBeat() const {
   if (!m_loaded.load()) return HUGE_VAL;
-  std::lock_guard<std::mutex> clock(m_clockLock);
+  std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
   return m_started && !m_paused ? m_beatCountdown : HUGE_VAL;
 }
 
 bool Song::IsStarted() const {
-  std::lock_guard<std::mutex> clock(m_clockLock);
+  std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
   return m_started;
 }
 
 bool Song::IsPaused() const {
-  std::lock_guard<std::mutex> clock(m_clockLock);
+  std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
   return m_paused;
 }
 
 size_t Song::RunningCueCount() const {
-  std::lock_guard<std::mutex> clock(m_clockLock);
+  std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
   return m_runningCues.size() + m_stoppingCues.size();
 }
 
 uint32_t Song::StepsInPhase() const {
-  std::lock_guard<std::mutex> clock(m_clockLock);
+  std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
   return m_stepsInPhase;
 }

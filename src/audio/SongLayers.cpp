@@ -32,9 +32,9 @@ void Song::RebuildTemplate() {
 
 void Song::GoToLayer(int32_t layer) {
   if (!m_loaded.load()) return;
-  std::lock_guard<std::mutex> steps(m_stepsLock);
-  std::lock_guard<std::mutex> clock(m_clockLock);
-  std::lock_guard<std::mutex> layers(m_layerLock);
+  std::lock_guard<platform::sys::Mutex> steps(m_stepsLock);
+  std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
+  std::lock_guard<platform::sys::Mutex> layers(m_layerLock);
   if (m_layers.empty()) return;
   // Negative numbers read as large unsigned ones, so they too reach the top.
   const uint32_t target = std::min<uint32_t>(static_cast<uint32_t>(layer), static_cast<uint32_t>(m_layers.size() - 1));
@@ -49,9 +49,9 @@ void Song::GoToLayer(int32_t layer) {
 
 uint32_t Song::AddLayer() {
   if (!m_loaded.load()) return 0;
-  std::lock_guard<std::mutex> steps(m_stepsLock);
-  std::lock_guard<std::mutex> clock(m_clockLock);
-  std::lock_guard<std::mutex> layers(m_layerLock);
+  std::lock_guard<platform::sys::Mutex> steps(m_stepsLock);
+  std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
+  std::lock_guard<platform::sys::Mutex> layers(m_layerLock);
   if (m_layers.empty()) return 0;
   if (m_currentLayer + 1 < m_layers.size()) ++m_currentLayer;
   m_stepLists = m_nextLayerStepLists;
@@ -64,9 +64,9 @@ uint32_t Song::AddLayer() {
 
 uint32_t Song::RemoveLayer() {
   if (!m_loaded.load()) return 0;
-  std::lock_guard<std::mutex> steps(m_stepsLock);
-  std::lock_guard<std::mutex> clock(m_clockLock);
-  std::lock_guard<std::mutex> layers(m_layerLock);
+  std::lock_guard<platform::sys::Mutex> steps(m_stepsLock);
+  std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
+  std::lock_guard<platform::sys::Mutex> layers(m_layerLock);
   if (m_layers.empty()) return 0;
   const SongLayer before = m_activeLayer;
   if (m_currentLayer >= 1) --m_currentLayer;
@@ -179,14 +179,14 @@ void Song::PlayTrackerSound(float value) {
   if (variable != platform::audio::kInvalidIndex) m_cues->SetVariable(cue, variable, value);
   m_cues->Play(cue);
   {
-    std::lock_guard<std::mutex> clock(m_clockLock);
+    std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
     m_runningCues.push_back(cue);
   }
   m_trackerCue = Prepare(m_trackerCueIndex, m_soundBank);
 }
 
 std::vector<StepList> Song::CopyStepLists(StepLists which) const {
-  std::lock_guard<std::mutex> steps(m_stepsLock);
+  std::lock_guard<platform::sys::Mutex> steps(m_stepsLock);
   switch (which) {
     case StepLists::Upcoming: return m_stepLists;
     case StepLists::NextLayer: return m_nextLayerStepLists;

@@ -58,7 +58,7 @@ void SongManager::RunSongThread(const std::atomic<bool>& stopRequested) {
   m_exited.store(false);
   platform::sys::UseFinestTimerSlack();
   {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<platform::sys::Mutex> lock(m_lock);
     m_lastTickTime = m_options.clock();
   }
   while (!stopRequested.load() && !m_stop.load()) WaitForNextTick(TickFromThread(), stopRequested);
@@ -66,7 +66,7 @@ void SongManager::RunSongThread(const std::atomic<bool>& stopRequested) {
 }
 
 double SongManager::TickFromThread() {
-  std::lock_guard<std::mutex> lock(m_lock);
+  std::lock_guard<platform::sys::Mutex> lock(m_lock);
   CatchUpLocked();
   const Song* song = CurrentSong();
   return m_lastTickTime + (song ? song->SecondsToNextBeat() : HUGE_VAL);
@@ -93,7 +93,7 @@ void SongManager::CatchUpLocked() {
 
 void SongManager::Tick(float dt) {
   if (m_threaded.load() || m_stop.load()) return;
-  std::lock_guard<std::mutex> lock(m_lock);
+  std::lock_guard<platform::sys::Mutex> lock(m_lock);
   if (Song* song = CurrentSong()) song->Update(dt);
 }
 
@@ -107,7 +107,7 @@ int32_t SongManager::LoadSong(const std::string& fileName, uint32_t soundBank) {
     ConsolePrint("SongManager: cannot load the song '" + fileName + "': " + m_loadError);
     return -1;
   }
-  std::lock_guard<std::mutex> lock(m_lock);
+  std::lock_guard<platform::sys::Mutex> lock(m_lock);
   m_songs.push_back(std::move(song));
   return static_cast<int32_t>(m_songs.size() - 1);
 }
@@ -115,7 +115,7 @@ int32_t SongManager::LoadSong(const std::string& fileName, uint32_t soundBank) {
 void SongManager::RemoveSong(int32_t index) {
   std::unique_ptr<Song> removed;
   {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<platform::sys::Mutex> lock(m_lock);
     if (!GetSong(index)) return;
     removed = std::move(m_songs[static_cast<size_t>(index)]);
   }
@@ -126,7 +126,7 @@ void SongManager::RemoveSong(int32_t index) {
 void SongManager::PlaySong(int32_t index) {
   // One hold of the lock across stop and start: no tick runs in between, so
   // none can start a cue after the stop.
-  std::lock_guard<std::mutex> lock(m_lock);
+  std::lock_guard<platform::sys::Mutex> lock(m_lock);
   CatchUpLocked();
   if (Song* current = CurrentSong()) current->StopAllCues();
   if (index < 0 || static_cast<size_t>(index) >= m_songs.size()) return;
@@ -142,7 +142,7 @@ void SongManager::Shutdown() {
     m_threaded.store(false);
   }
   // The thread has ended: nothing ticks the songs while they are freed.
-  std::lock_guard<std::mutex> lock(m_lock);
+  std::lock_guard<platform::sys::Mutex> lock(m_lock);
   while (!m_songs.empty()) {
     if (m_songs.back()) m_songs.back()->Unload();
     m_songs.pop_back();
@@ -156,13 +156,13 @@ Song* SongManager::GetSong(int32_t index) const {
 }
 
 void SongManager::PauseSong() {
-  std::lock_guard<std::mutex> lock(m_lock);
+  std::lock_guard<platform::sys::Mutex> lock(m_lock);
   CatchUpLocked();
   if (Song* song = CurrentSong()) song->Pause();
 }
 
 void SongManager::UnpauseSong() {
-  std::lock_guard<std::mutex> lock(m_lock);
+  std::lock_guard<platform::sys::Mutex> lock(m_lock);
   CatchUpLocked();
   if (Song* song = CurrentSong()) song->PlayOrResume();
 }

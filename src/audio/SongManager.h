@@ -4,6 +4,7 @@
 #include "audio/Song.h"
 #include "audio/SongTypes.h"
 #include "core/Singleton.h"
+#include "platform/sys/Mutex.h"
 #include "platform/sys/Thread.h"
 
 #include <atomic>
@@ -100,7 +101,7 @@ class SongManager : public Singleton<SongManager> {
   std::string m_loadError;
   std::vector<std::unique_ptr<Song>> m_songs;
   int32_t m_current = -1;
-  mutable std::mutex m_lock;
+  mutable platform::sys::Mutex m_lock;  // priority-inheriting, as the song thread may be real-time
   std::atomic<bool> m_threaded{false};
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_exited{false};

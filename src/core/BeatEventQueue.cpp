@@ -1,16 +1,18 @@
 #include "core/BeatEventQueue.h"
 
+#include "platform/sys/Mutex.h"
+
 #include <deque>
 #include <mutex>
 #include <optional>
 
 namespace {
 
-std::mutex g_queueLock;
+platform::sys::Mutex g_queueLock;  // priority-inheriting: the song thread posts under it
 std::deque<SongEvent> g_queue;
 
 std::optional<SongEvent> TakeFront() {
-  std::lock_guard<std::mutex> lock(g_queueLock);
+  std::lock_guard<platform::sys::Mutex> lock(g_queueLock);
   if (g_queue.empty()) return std::nullopt;
   SongEvent event = g_queue.front();
   g_queue.pop_front();
@@ -29,7 +31,7 @@ void HandleBeat(const BeatTargets& targets) {
 }  // namespace
 
 void PostEvent(int32_t kind, int32_t value) {
-  std::lock_guard<std::mutex> lock(g_queueLock);
+  std::lock_guard<platform::sys::Mutex> lock(g_queueLock);
   g_queue.push_back(SongEvent{kind, value});
 }
 
@@ -40,11 +42,11 @@ void PumpEvents(const BeatTargets& targets) {
 }
 
 size_t PendingSongEventCount() {
-  std::lock_guard<std::mutex> lock(g_queueLock);
+  std::lock_guard<platform::sys::Mutex> lock(g_queueLock);
   return g_queue.size();
 }
 
 void ClearSongEvents() {
-  std::lock_guard<std::mutex> lock(g_queueLock);
+  std::lock_guard<platform::sys::Mutex> lock(g_queueLock);
   g_queue.clear();
 }

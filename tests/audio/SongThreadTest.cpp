@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <future>
 #include <thread>
@@ -147,9 +148,9 @@ TEST_F(SongThread, StopDuringTheHandOverStopsEveryCueOfThatTick) {
 // The step queries read the lists and the clock at one moment: while the
 // song thread ticks, the time to the next matching step only falls and the
 // time since the last one only rises, except at a wrap, when a matching step
-// passes and the reading jumps by about a bar. Read at two moments, a step
-// passing in between gave an answer one step off, and the next answer moved
-// back by a step.
+// passes and the reading jumps by a bar less the song time gone by. Read at
+// two moments, a step passing in between gave an answer one step off, and
+// the next answer moved back by about a step.
 TEST_F(SongThread, StepQueriesAgreeWithTheMovingClock) {
   SongRecipe recipe;
   recipe.bpm = "960";  // a step every 7.8 ms, a match on the first step of every bar
@@ -160,14 +161,13 @@ TEST_F(SongThread, StepQueriesAgreeWithTheMovingClock) {
   manager.PlaySong(index);
   const Song* song = manager.GetSong(index);
   const float bar = 4 * 60.0f / 960.0f;
-  // A wrap starts close to one end of the bar and lands close to the other;
-  // the slack allows for late ticks of the song thread.
-  const float slack = bar / 4;
+  const float rounding = 1e-4f;
   struct Reading {
     const char* query;
     std::function<float()> read;
     float direction;  // -1: the reading falls between wraps, +1: it rises
     float last = -1.0f;
+    float songClockBefore = 0.0f;  // the song clock just before the last reading
     int wraps = 0;
   };
   Reading readings[] = {
@@ -184,20 +184,26 @@ TEST_F(SongThread, StepQueriesAgreeWithTheMovingClock) {
   int faults = 0;
   while (Clock::now() < end && faults < 5) {
     for (Reading& reading : readings) {
+      const float before = song->BeatSnapshot().songClock;
       const float now = reading.read();
-      if (now < 0.0f) continue;
-      const bool against = (now - reading.last) * reading.direction < -1e-6f;
-      if (reading.last >= 0.0f && against) {
-        const float from = reading.direction < 0 ? reading.last : now;  // the small end of the jump
-        const float to = reading.direction < 0 ? now : reading.last;
-        if (from <= slack && to >= bar - slack) {
+      const float after = song->BeatSnapshot().songClock;
+      if (now >= 0.0f && reading.last >= 0.0f && (now - reading.last) * reading.direction < -1e-6f) {
+        // At most this much song time lies between the two readings.
+        const float gone = after - reading.songClockBefore + rounding;
+        const float near = reading.direction < 0 ? reading.last : now;  // the end close to the match
+        const float jump = std::abs(now - reading.last);
+        if (near <= gone && jump >= bar - gone) {
           ++reading.wraps;
         } else {
           ++faults;
-          ADD_FAILURE() << reading.query << " went from " << reading.last << " to " << now;
+          ADD_FAILURE() << reading.query << " went from " << reading.last << " to " << now << " in " << gone
+                        << " s of song time";
         }
       }
-      reading.last = now;
+      if (now >= 0.0f) {
+        reading.last = now;
+        reading.songClockBefore = before;
+      }
     }
   }
   manager.Shutdown();

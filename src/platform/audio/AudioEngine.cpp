@@ -19,7 +19,7 @@ uint32_t HandleGeneration(uint64_t value) { return static_cast<uint32_t>(value >
 
 namespace {
 
-using Lock = std::lock_guard<std::mutex>;
+using Lock = std::lock_guard<platform::sys::Mutex>;
 
 Result NotInitialised() { return Fail(kErrNotInitialized, "the audio engine is not initialised"); }
 

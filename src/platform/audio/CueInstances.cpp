@@ -9,7 +9,7 @@
 namespace platform::audio {
 namespace {
 
-using Lock = std::lock_guard<std::mutex>;
+using Lock = std::lock_guard<platform::sys::Mutex>;
 
 Result NotInitialised() { return Fail(kErrNotInitialized, "the audio engine is not initialised"); }
 Result Stale() { return Fail(kErrStaleHandle, "the cue was destroyed or its sound bank removed"); }

@@ -17,6 +17,7 @@
 #include "platform/audio/BankFormats.h"
 #include "platform/audio/StreamSource.h"
 #include "platform/audio/WaveDecoder.h"
+#include "platform/sys/Mutex.h"
 
 namespace platform::audio {
 
@@ -104,7 +105,7 @@ struct TrackPlan {
 
 class AudioEngine::Impl {
  public:
-  mutable std::mutex mutex;
+  mutable platform::sys::Mutex mutex;  // priority-inheriting: the song thread plays cues under it
   bool initialised = false;
   EngineConfig config;
   std::string outputName;

@@ -141,7 +141,7 @@ void AudioEngine::Impl::MixLocked(float* out, uint32_t frames) {
 }
 
 void AudioEngine::Impl::Mix(float* out, uint32_t frames) {
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard<platform::sys::Mutex> lock(mutex);
   while (frames > 0) {
     uint32_t n = std::min(frames, kMixBlockFrames);
     if (initialised) {

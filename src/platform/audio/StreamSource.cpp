@@ -16,7 +16,7 @@ uint32_t StreamSource::Buffered() const {
 }
 
 void StreamSource::Fill(uint32_t aheadFrames) {
-  std::lock_guard<std::mutex> lock(m_decodeMutex);
+  std::lock_guard<platform::sys::Mutex> lock(m_decodeMutex);
   aheadFrames = std::min(aheadFrames, m_capacity);
   while (m_stream && !m_ended.load(std::memory_order_relaxed)) {
     uint32_t buffered = Buffered();
@@ -42,7 +42,7 @@ void StreamSource::Fill(uint32_t aheadFrames) {
 }
 
 void StreamSource::Close() {
-  std::lock_guard<std::mutex> lock(m_decodeMutex);
+  std::lock_guard<platform::sys::Mutex> lock(m_decodeMutex);
   m_stream.reset();
   m_ended.store(true, std::memory_order_release);
 }

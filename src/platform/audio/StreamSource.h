@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/audio/WaveDecoder.h"
+#include "platform/sys/Mutex.h"
 
 namespace platform::audio {
 
@@ -34,7 +35,7 @@ class StreamSource {
  private:
   uint32_t Buffered() const;
 
-  std::mutex m_decodeMutex;
+  platform::sys::Mutex m_decodeMutex;  // priority-inheriting, as the engine lock
   std::unique_ptr<WaveStream> m_stream;
   int m_loopsLeft;
   uint64_t m_framesThisPass = 0;

@@ -26,8 +26,19 @@ std::atomic<int> g_refusedStarts{0};
 
 int CurrentTid() { return static_cast<int>(syscall(SYS_gettid)); }
 
+// Above normal is the lowest real-time priority where the system allows it:
+// woken from a sleep, such a thread runs at once however busy its processor
+// is, where a raised nice value still waits its turn behind the others.
+bool UseLowestRealtimePriority(int tid) {
+  sched_param param{};
+  param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+  return sched_setscheduler(static_cast<pid_t>(tid), SCHED_FIFO, &param) == 0;
+}
+
 void SetPriorityOf(int tid, ThreadPriority priority) {
-  if (tid != 0) (void)setpriority(PRIO_PROCESS, static_cast<id_t>(tid), NiceFor(priority));
+  if (tid == 0) return;
+  if (priority == ThreadPriority::AboveNormal && UseLowestRealtimePriority(tid)) return;
+  (void)setpriority(PRIO_PROCESS, static_cast<id_t>(tid), NiceFor(priority));
 }
 
 bool NthAllowedCpu(int nth, int& cpu) {

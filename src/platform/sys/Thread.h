@@ -8,6 +8,8 @@
 
 namespace platform::sys {
 
+// AboveNormal is the lowest real-time (first-in, first-out) priority where
+// the system allows it, else a nice value of -5; Lowest is nice 10.
 enum class ThreadPriority { Lowest, Normal, AboveNormal };
 
 // A thread with a stop flag. The body polls stopRequested() and returns;
