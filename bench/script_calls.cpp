@@ -65,7 +65,7 @@ BENCHMARK_CAPTURE(BM_ScriptCall, getBeatsToMeasure, "QorAudio.getBeatsToMeasure"
 
 int main(int argc, char** argv) {
   // The song the audio calls read, ticking on the song thread meanwhile.
-  SongManager* songs = SongManager::GetInstance();
+  SongManager* songs = SongManager::CreateInstance();
   const int32_t song = songs->LoadSong("Assets/Songs/Demo.xml", 0);
   songs->PlaySong(song);
   benchmark::Initialize(&argc, argv);

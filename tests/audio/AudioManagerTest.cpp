@@ -282,6 +282,7 @@ TEST_F(AudioManagerTest, BadSettingsFailInitWithOneLine) {
 TEST_F(AudioManagerTest, FailedEngineThreadStartGivesSilenceAndOneLine) {
   manager()->Shutdown(true);
   AudioManager::DeleteInstance();
+  AudioManager::CreateInstance();
   size_t lines = ConsoleLineCount();
   platform::sys::RefuseNextThreadStarts(2);  // the mixer's timer (without a device) or the stream feeder
   EXPECT_LT(manager()->Init(banks.Path("settings.xgs"), platform::audio::EngineConfig{}), 0);

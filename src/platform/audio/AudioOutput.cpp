@@ -45,7 +45,7 @@ bool AudioOutput::Open(int sampleRate, int bufferFrames, MixFunction mix, std::s
   try {
     m_timer = platform::sys::LaunchThread([this, sampleRate, bufferFrames] { RunTimer(sampleRate, bufferFrames); });
   } catch (const std::system_error& e) {
-    *reason = std::string("no audio device, and the mixer thread could not start: ") + e.what();
+    if (reason) *reason = std::string("no audio device, and the mixer thread could not start: ") + e.what();
     return false;
   }
   m_description = "null";

@@ -24,7 +24,7 @@ class AudioOutput {
 
   // Without a device it falls back to the timer thread; false, with the
   // reason, only when that thread cannot start either.
-  bool Open(int sampleRate, int bufferFrames, MixFunction mix, std::string* reason);
+  bool Open(int sampleRate, int bufferFrames, MixFunction mix, std::string* reason = nullptr);
   // Stops the callbacks; after it returns mix is never called again.
   void Close();
   // "sdl:<driver>" or "null".

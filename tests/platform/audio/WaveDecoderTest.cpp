@@ -79,7 +79,7 @@ TEST(WaveDecoderTest, StreamedAndInMemoryDecodesAreSampleIdentical) {
       {"16-bit mono at the mix rate", 16, 1, 48000, 2000},
       {"16-bit mono at an odd rate", 16, 1, 44101, 3000},
   };
-  audiotest::TempFolder files;
+  qortest::ScratchFolder files;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<double> tone = Tone(c.frames, c.channels, c.rate);
@@ -105,7 +105,7 @@ TEST(WaveDecoderTest, NonFiniteSamplesBecomeSilence) {
   samples[10] = nan;
   samples[11] = -inf;
   samples[40] = inf;
-  audiotest::TempFolder files;
+  qortest::ScratchFolder files;
   const std::string path = files.Write("nan.wav", audiotest::FloatWavBytes(samples, 1, kMixRate));
   const std::vector<float> decoded[] = {Decoded(path).samples, Streamed(path, {7})};
   for (const std::vector<float>& stereo : decoded) {
