@@ -55,7 +55,7 @@ GraphicsManager::~GraphicsManager() {
   m_resources.batches.Clear();
   m_resources.renderTargets.Clear();
   m_resources.skinnedMeshes.Clear();
-  m_PostProcessChains.Clear();
+  m_resources.postProcessChains.Clear();
   m_particleTextures.clear();
   g_ParticleEnvironment.pickPaletteColor = nullptr;
   g_ParticleEnvironment.particleTextureCount = 0;
@@ -82,9 +82,7 @@ int GraphicsManager::Init() {
   m_resources.ConvertPixelsToTexels();
   const platform::math::Viewport& viewport = m_device.GetViewport();
   m_CommonDrawParams.Build(viewport.width, viewport.height);
-  // Without the chains' loader these find nothing to load yet.
-  m_PostProcessChains.Load(kGlowChainFile, kGlowChain);
-  m_PostProcessChains.Load(kDefaultChainFile, kDefaultChain);
+  m_resources.LoadPostProcessChains();
   SetMotionBlur(0.0f);
   m_camera.InitProjection();
   ok &= LoadAssetLists();

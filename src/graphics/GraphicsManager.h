@@ -146,7 +146,7 @@ class GraphicsManager : public AbstractModule, public Singleton<GraphicsManager>
   GraphicsRegistry& GraphicsComponents() { return m_GraphicsComponents; }
   TextRegistry& TextComponents() { return m_TextComponents; }
   EmitterRegistry& Emitters() { return m_Emitters; }
-  ResourceManager<PostProcessChain>& PostProcessChains() { return m_PostProcessChains; }
+  ResourceManager<PostProcessChain>& PostProcessChains() { return m_resources.postProcessChains; }
   DrawListSet& DrawLists() { return m_drawLists; }
   HexGrid& GetHexGrid() { return m_hexGrid; }
   Camera& GetCamera() { return m_camera; }
@@ -232,7 +232,6 @@ class GraphicsManager : public AbstractModule, public Singleton<GraphicsManager>
   TextRegistry m_TextComponents;
   EmitterRegistry m_Emitters;
   EmitterPresetRegistry m_EmitterPresets;
-  ResourceManager<PostProcessChain> m_PostProcessChains;
   Camera m_camera;
   ColorPalette* m_colorScheme = nullptr;
   std::unique_ptr<BeatOverlay> m_overlay;

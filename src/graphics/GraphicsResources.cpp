@@ -106,6 +106,10 @@ void GraphicsResources::InstallLoaders() {
     return Loaded<RenderTarget>(std::move(record));
   });
 
+  postProcessChains.SetLoader([this](const std::string& file, const std::string&, const LoadParam&) {
+    return LoadPostProcessChain(*this, file);
+  });
+
   meshes.SetLoader([this](const std::string& file, const std::string&, const LoadParam&) {
     platform::mesh::StaticXMesh loaded;
     platform::gfx::LoadResult result = platform::mesh::LoadStaticXMesh(m_device, file, loaded);
@@ -224,6 +228,15 @@ platform::gfx::Effect* GraphicsResources::GetEffect(const std::string& handle) c
   return FindEffect(effects, handle);
 }
 
+// ---- post-processing
+
+int GraphicsResources::LoadPostProcessChains() {
+  int loaded = 0;
+  loaded += postProcessChains.Load(kGlowChainFile, kGlowChain) == 0 ? 1 : 0;
+  loaded += postProcessChains.Load(kDefaultChainFile, kDefaultChain) == 0 ? 1 : 0;
+  return loaded;
+}
+
 // ---- primitives and batches
 
 int GraphicsResources::RegisterPrimitive(const std::string& handle, int result, std::unique_ptr<StdMeshStorage> storage) {
@@ -273,6 +286,9 @@ void GraphicsResources::ReleaseDeviceObjects() {
 }
 
 void GraphicsResources::RestoreDeviceObjects() {
+  const platform::math::Viewport& viewport = m_device.GetViewport();
+  postProcessChains.ResetCursor();
+  while (PostProcessChain* chain = postProcessChains.Next()) chain->ComputeTargetSizes(viewport.width, viewport.height);
   effects.ReloadAll();
   fonts.ReloadAll();
   renderTargets.ReloadAll();

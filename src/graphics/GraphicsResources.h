@@ -6,6 +6,7 @@
 #include "graphics/InstanceBatch.h"
 #include "graphics/MeshHolders.h"
 #include "graphics/MeshStorage.h"
+#include "graphics/PostProcessChain.h"
 #include "core/ResourceManager.h"
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Resources.h"
@@ -60,7 +61,7 @@ struct EffectLoadReport {
 
 // The graphics module's named resources and the code that fills them: the
 // registries of effects, palettes, textures, batches, fonts, render targets,
-// static and skinned meshes and decorations; the asset-list loaders, the
+// post-processing chains, static and skinned meshes and decorations; the asset-list loaders, the
 // primitive meshes and the texture bindings the graphics manager's start-up,
 // device resets and draws use. The shared draw parameters are the effects'
 // (Effects.h); the draws are in Drawing.h.
@@ -84,6 +85,7 @@ class GraphicsResources {
   ResourceManager<InstanceBatch> batches;
   ResourceManager<platform::gfx::Font> fonts{true};
   ResourceManager<RenderTarget> renderTargets{true};
+  ResourceManager<PostProcessChain> postProcessChains;
   ResourceManager<StdMeshStorage> meshes;
   ResourceManager<SkinnedMeshStorage> skinnedMeshes;
   ResourceManager<ConglomerateStorage> conglomerates;
@@ -114,6 +116,10 @@ class GraphicsResources {
   // The effect under the handle, or null.
   platform::gfx::Effect* GetEffect(const std::string& handle) const;
 
+  // ---- post-processing: "glow" and "default" from their chain files; the
+  // number loaded.
+  int LoadPostProcessChains();
+
   // ---- primitive meshes and batches (results as in PrimitiveMeshes.h).
   int CreateParticleMesh();
   int CreateQuadMesh();  // replaces an existing "quad"
@@ -126,7 +132,8 @@ class GraphicsResources {
 
   // ---- device life cycle
   void ReleaseDeviceObjects();  // effects, fonts and render targets go
-  // They come back; the quad and the texel offsets are redone. The owner of
+  // They come back, the chains' targets at the new viewport size; the quad
+  // and the texel offsets are redone. The owner of
   // the shared draw parameters then sends the new viewport size
   // (CommonDrawParams::UpdateViewport).
   void RestoreDeviceObjects();

@@ -47,7 +47,8 @@ TEST_F(GraphicsManagerTest, InitOnTheGameAssetsBuildsEverything) {
   for (int32_t type : {CT_GRAPHICS, CT_TEXT, CT_PARTICLE_EMITTER}) EXPECT_EQ(FindModuleForType(type), manager);
   EXPECT_TRUE(manager->CommonParams().IsBuilt());
   EXPECT_NE(manager->GetSprite(), nullptr);
-  EXPECT_EQ(manager->PostProcessChains().Size(), 0u);  // the chains come with the frame rendering
+  EXPECT_NE(manager->PostProcessChains().Get(kGlowChain), nullptr);
+  EXPECT_NE(manager->PostProcessChains().Get(kDefaultChain), nullptr);
   EXPECT_EQ(manager->Init(), 0);  // once only
 }
 

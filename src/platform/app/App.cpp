@@ -2,7 +2,9 @@
 
 #include "platform/app/AppImpl.h"
 #include "platform/app/VirtualKeys.h"
+#include "platform/gfx/ImageFile.h"
 #include "platform/sys/AssetPath.h"
+#include "platform/sys/AtomicWriter.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/MessageBox.h"
 
@@ -171,11 +173,21 @@ void App::Impl::Frame() {
       callbacks->OnFrameRender(*device, clock.Time(), clock.Elapsed());
       device->EndScene();
     }
+    if (settings.captureFrame > 0 && frames + 1 == static_cast<uint64_t>(settings.captureFrame)) CaptureBackBuffer();
     device->Present();
   }
   fps.Frame(now);
   ++frames;
   if (settings.quitAfterFrame > 0 && frames >= static_cast<uint64_t>(settings.quitAfterFrame)) PostQuit(0);
+}
+
+// The frame's back buffer as a PNG file in the working directory.
+void App::Impl::CaptureBackBuffer() {
+  gfx::Image image;
+  std::string png = device->ReadPixels(nullptr, image) ? gfx::EncodePng(image) : std::string();
+  const bool written = !png.empty() && sys::WriteFileConfined(".", settings.captureFile, png) == sys::WriteResult::Ok;
+  std::fprintf(stderr, "%s: frame %d %s %s\n", settings.title.c_str(), settings.captureFrame,
+               written ? "captured in" : "could not be captured in", settings.captureFile.c_str());
 }
 
 void App::PostQuit(int exitCode) { m_impl->PostQuit(exitCode); }

@@ -22,6 +22,10 @@ struct AppSettings {
   float constantFrameTime = 0.0f;
   // Above 0: the main loop ends (exit code 0) after this many frames.
   int quitAfterFrame = 0;
+  // Above 0: the back buffer of that frame (from 1) is written as a PNG
+  // file named captureFile in the working directory.
+  int captureFrame = 0;
+  std::string captureFile;
   // Escape closes the window and Pause stops and restarts the clock, unless
   // the message callback handled the key.
   bool handleDefaultHotkeys = true;

@@ -1,5 +1,6 @@
 #include "platform/app/CommandLine.h"
 
+#include "platform/sys/AtomicWriter.h"
 #include "platform/sys/MessageBox.h"
 #include "platform/sys/TextUtil.h"
 
@@ -66,16 +67,23 @@ class Parser {
       } else {
         Warn(arg, "a file name is expected after ':'");
       }
+    } else if (name == "captureframe") {
+      ParseCapture(*flag, arg);
     }
     // "adapter", "forcehal", "forcepurehwvp", "forcehwvp", "forceswvp",
     // "nostats", "relaunchmce" and unknown flags: nothing to do here.
   }
 
-  // Called once every flag is read: scripted input is for automation runs only.
+  // Called once every flag is read: scripted input and the frame capture are
+  // for automation runs only.
   void Finish() {
     if (m_out.inputScript && !m_out.automation) {
       Warn(m_inputScriptArg, "it needs -automation");
       m_out.inputScript.reset();
+    }
+    if (m_out.captureFrame && !m_out.automation) {
+      Warn(m_captureArg, "it is a test tool and needs -automation");
+      m_out.captureFrame.reset();
     }
   }
 
@@ -109,8 +117,23 @@ class Parser {
     m_out.constantFrameTime = seconds;
   }
 
+  void ParseCapture(const Flag& flag, std::string_view arg) {
+    std::string_view value = flag.value.value_or(std::string_view());
+    size_t colon = value.find(':');
+    FrameCapture capture;
+    std::string_view file = colon == std::string_view::npos ? std::string_view() : value.substr(colon + 1);
+    if (!sys::ParseWholeInt(value.substr(0, colon), capture.frame, nullptr, 1) || !sys::IsConfinedName(file)) {
+      Warn(arg, "a frame number and a file name in the working directory are expected: -captureframe:60:frame.png");
+      return;
+    }
+    capture.file = std::string(file);
+    m_out.captureFrame = capture;
+    m_captureArg = std::string(arg);
+  }
+
   CommandLineOptions& m_out;
   std::string m_inputScriptArg;
+  std::string m_captureArg;
 };
 
 }  // namespace
@@ -150,6 +173,10 @@ void ApplyCommandLine(const CommandLineOptions& options, AppSettings& settings) 
   if (options.forceVsync) settings.vsync = *options.forceVsync;
   if (options.constantFrameTime) settings.constantFrameTime = *options.constantFrameTime;
   if (options.quitAfterFrame) settings.quitAfterFrame = *options.quitAfterFrame;
+  if (options.captureFrame) {
+    settings.captureFrame = options.captureFrame->frame;
+    settings.captureFile = options.captureFrame->file;
+  }
 }
 
 bool CapWindowSize(int& width, int& height, int maxSide, std::string& warning) {

@@ -16,6 +16,14 @@ constexpr float kDefaultConstantFrameTime = 0.0333f;
 // platform has no use for ("adapter", "forcehal", "forcepurehwvp",
 // "forcehwvp", "forceswvp", "nostats", "relaunchmce") are accepted and
 // ignored, as are unknown flags and arguments without '-'.
+// -captureframe:n:file: the back buffer of frame n (counted from 1) is
+// written as a PNG file in the working directory. A test tool: it takes
+// effect only with -automation.
+struct FrameCapture {
+  int frame = 0;
+  std::string file;  // one path component
+};
+
 struct CommandLineOptions {
   std::optional<int> width;             // -width:n (n > 0)
   std::optional<int> height;            // -height:n (n > 0)
@@ -31,6 +39,7 @@ struct CommandLineOptions {
   // -inputscript:file (with -automation only): the input comes from this
   // script of timed events instead of the devices.
   std::optional<std::string> inputScript;
+  std::optional<FrameCapture> captureFrame;  // -captureframe:n:file (with -automation)
   // One line per flag whose value could not be used; the flag is then ignored.
   std::vector<std::string> warnings;
 };

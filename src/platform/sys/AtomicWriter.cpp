@@ -13,14 +13,6 @@
 namespace platform::sys {
 namespace {
 
-bool NameStaysInFolder(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (char c : name) {
-    if (c == '/' || c == '\\' || c == '\0') return false;
-  }
-  return true;
-}
-
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -50,6 +42,14 @@ bool FolderStaysInRoot(std::string_view folder) {
 
 }  // namespace
 
+bool IsConfinedName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    if (c == '/' || c == '\\' || c == '\0') return false;
+  }
+  return true;
+}
+
 WriteResult WriteAssetFile(std::string_view assetName, std::string_view bytes) {
   size_t slash = assetName.find_last_of("/\\");
   std::string_view folder = slash == std::string_view::npos ? std::string_view() : assetName.substr(0, slash);
@@ -59,7 +59,7 @@ WriteResult WriteAssetFile(std::string_view assetName, std::string_view bytes) {
 }
 
 WriteResult WriteFileConfined(std::string_view folder, std::string_view name, std::string_view bytes) {
-  if (!NameStaysInFolder(name)) return WriteResult::BadName;
+  if (!IsConfinedName(name)) return WriteResult::BadName;
   std::string dir = ResolveAssetPath(folder);
   if (dir.empty()) dir.assign(1, '.');
   std::string target = dir + "/" + std::string(name);

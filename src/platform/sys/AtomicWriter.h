@@ -6,10 +6,14 @@ namespace platform::sys {
 
 enum class WriteResult { Ok, BadName, IoError };
 
+// True for a name that stays in its folder: one path component, not "."
+// or "..", no separators.
+bool IsConfinedName(std::string_view name);
+
 // Writes bytes to the file `name` inside `folder` (an asset name, resolved as
-// for reading). The name must stay in its folder: one path component, not
-// "." or "..", no separators. The bytes go to a temporary file first, which
-// is then renamed over the target, so a failed write never leaves half a file.
+// for reading). The name must stay in its folder (IsConfinedName). The bytes
+// go to a temporary file first, which is then renamed over the target, so a
+// failed write never leaves half a file.
 WriteResult WriteFileConfined(std::string_view folder, std::string_view name, std::string_view bytes);
 
 // Writes bytes to an asset name (folders separated by '\\' or '/'), which

@@ -1,11 +1,14 @@
 #include "platform/app/App.h"
 #include "platform/app/VirtualKeys.h"
 #include "platform/sys/MessageBox.h"
+#include "platform/gfx/TextureLoader.h"
 #include "support/ScratchFolder.h"
+#include "support/TestPaths.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +41,7 @@ class Recorder : public AppCallbacks {
   void OnFrameRender(platform::gfx::Device& device, double, float) override {
     ++renders;
     if (!device.InScene()) renderedOutsideScene = true;
+    if (onRender) onRender(device);
   }
   bool OnMessage(const AppMessage& message) override {
     messages.push_back(message);
@@ -51,6 +55,7 @@ class Recorder : public AppCallbacks {
   std::vector<float> elapsedTimes;
   std::vector<AppMessage> messages;
   std::function<void()> onMove;
+  std::function<void(platform::gfx::Device&)> onRender;
   int renders = 0;
   bool renderedOutsideScene = false;
   bool handleMessages = false;
@@ -228,6 +233,34 @@ TEST_F(AppTest, QuitAfterFrameRunsExactlyThatManyFramesOfConstantTime) {
   EXPECT_EQ(3, recorder.renders);
   EXPECT_FALSE(recorder.renderedOutsideScene);
   EXPECT_EQ(3u, app.FrameCount());
+}
+
+// The frame's picture lands in the working directory as a PNG of the back
+// buffer's size.
+TEST_F(AppTest, CaptureFrameWritesThatFramesBackBufferAsAPng) {
+  qortest::ScratchFolder folder;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Path());
+  AppSettings settings;
+  settings.width = 64;
+  settings.height = 48;
+  settings.quitAfterFrame = 3;
+  settings.captureFrame = 2;
+  settings.captureFile = "shot.png";
+  // Each frame clears to its own colour: frame 2's is the one captured.
+  const uint32_t colors[] = {0xffff0000, 0xff00ff00, 0xff0000ff};
+  recorder.onRender = [&](platform::gfx::Device& device) {
+    device.Clear(platform::gfx::kClearTarget, colors[std::min<size_t>(recorder.renders - 1, 2)]);
+  };
+  Open(settings);
+  app.Run();
+  std::filesystem::current_path(previous);
+  std::string png = qortest::ReadTestFile(folder.Path() + "/shot.png");
+  platform::gfx::Image image;
+  ASSERT_TRUE(platform::gfx::DecodeImage(png.data(), png.size(), image).Ok());
+  EXPECT_EQ(64, image.width);
+  EXPECT_EQ(48, image.height);
+  EXPECT_EQ(0xff00ff00u, image.ArgbAt(10, 10));
 }
 
 TEST_F(AppTest, PostQuitEndsTheLoopWithItsExitCode) {

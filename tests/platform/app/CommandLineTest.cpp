@@ -109,6 +109,34 @@ TEST(CommandLineTest, UnusableValuesAreIgnoredWithAWarning) {
   }
 }
 
+TEST(CommandLineTest, FrameCaptureTakesAFrameAndAFileNameWithAutomation) {
+  AppSettings settings;
+  CommandLineOptions o = ParseCommandLine(std::vector<std::string>{"-captureframe:60:frame.png", "-automation"});
+  ASSERT_TRUE(o.captureFrame);
+  EXPECT_EQ(60, o.captureFrame->frame);
+  EXPECT_EQ("frame.png", o.captureFrame->file);
+  EXPECT_TRUE(o.warnings.empty());
+  ApplyCommandLine(o, settings);
+  EXPECT_EQ(60, settings.captureFrame);
+  EXPECT_EQ("frame.png", settings.captureFile);
+
+  // Without -automation the test tool stays off.
+  o = ParseCommandLine(std::vector<std::string>{"-captureframe:60:frame.png"});
+  EXPECT_FALSE(o.captureFrame);
+  ASSERT_EQ(1u, o.warnings.size());
+  EXPECT_NE(o.warnings[0].find("needs -automation"), std::string::npos);
+}
+
+TEST(CommandLineTest, FrameCaptureRefusesFilesOutsideTheWorkingDirectory) {
+  for (const char* arg : {"-captureframe", "-captureframe:60", "-captureframe:0:a.png", "-captureframe:x:a.png",
+                          "-captureframe:5:", "-captureframe:5:../a.png", "-captureframe:5:shots/a.png",
+                          "-captureframe:5:..", "-captureframe:5:\\a.png"}) {
+    CommandLineOptions o = ParseCommandLine(std::vector<std::string>{arg, "-automation"});
+    EXPECT_FALSE(o.captureFrame) << arg;
+    EXPECT_EQ(1u, o.warnings.size()) << arg;
+  }
+}
+
 TEST(CommandLineTest, WindowSizesAreCappedAtTheDevicesLargest) {
   struct Case {
     int width, height, maxSide;
