@@ -1,10 +1,11 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!-- The glow chain's passes, drawn with the screen quad: "downsample"
-     shrinks its source to a quarter of its width and height (a 4 x 4 box),
-     "hblur" and "vblur" blur across and down, "combine" adds the glow over
-     the scene (its alpha, blurFactor, leaves a trace of the last frame for
-     motion blur) and "combineInv" does the same fading to the inverted
-     picture by t.
+     shrinks its source to a quarter of its width and height (a 4 x 4 box;
+     reading the scene it keeps only the bright parts, so that bright
+     surfaces glow and dim ones don't), "hblur" and "vblur" blur across and
+     down, "combine" adds the glow over the scene (its alpha, blurFactor,
+     leaves a trace of the last frame for motion blur) and "combineInv" does
+     the same fading to the inverted picture by t.
 
      The tap offsets are written in pixels (the *Pixels parameters); the
      program converts them to texels of the viewport into the parameters that
@@ -19,22 +20,25 @@
   <parameter name="g_backBuffer" type="texture"/>
   <parameter name="blurFactor" type="float" default="1"/>
   <parameter name="t" type="float" default="0"/>
-  <parameter name="glowStrength" type="float" default="0.9"/>
+  <parameter name="glowStrength" type="float" default="1.6"/>
+  <!-- A scene colour glows by how its brightest channel lies between these. -->
+  <parameter name="brightLow" type="float" default="0.3"/>
+  <parameter name="brightHigh" type="float" default="0.8"/>
 
   <parameter name="downsamplePixels" type="float2" count="4" default="-1 -1  1 -1  -1 1  1 1"/>
   <parameter name="downsampleTexels" type="float2" count="4">
     <annotation name="ConvertPixelsToTexels" type="string" value="downsamplePixels"/>
   </parameter>
-  <parameter name="hblurPixels" type="float2" count="4" default="1.5 0  3.5 0  5.5 0  7.5 0"/>
+  <parameter name="hblurPixels" type="float2" count="4" default="1 0  2 0  3 0  4 0"/>
   <parameter name="hblurTexels" type="float2" count="4">
     <annotation name="ConvertPixelsToTexels" type="string" value="hblurPixels"/>
   </parameter>
-  <parameter name="vblurPixels" type="float2" count="4" default="0 1.5  0 3.5  0 5.5  0 7.5"/>
+  <parameter name="vblurPixels" type="float2" count="4" default="0 1  0 2  0 3  0 4"/>
   <parameter name="vblurTexels" type="float2" count="4">
     <annotation name="ConvertPixelsToTexels" type="string" value="vblurPixels"/>
   </parameter>
-  <!-- centre tap, then each pair of taps at the offsets above -->
-  <parameter name="blurWeights" type="float" count="5" default="0.16 0.15 0.12 0.08 0.045"/>
+  <!-- centre tap, then each pair of taps at the offsets above (a Gaussian of two texels) -->
+  <parameter name="blurWeights" type="float" count="5" default="0.2 0.176 0.121 0.065 0.027"/>
 
   <code><![CDATA[
 // A converted texel offset (viewport texels) in texels of the source.
@@ -52,6 +56,17 @@ vec4 Blur(vec2 uv, vec2 offsets[4]) {
     total += 2.0 * blurWeights[i + 1];
   }
   return sum / total;
+}
+
+// The scene is the viewport's size; the chain's targets are a quarter of it or less.
+bool ReadsTheScene() {
+  vec2 viewportSize = 1.0 / max(vec2(viewport_inv_width, viewport_inv_height), vec2(1e-6));
+  return float(textureSize(MainTexture, 0).x) * 2.0 > viewportSize.x;
+}
+
+vec4 BrightPart(vec4 colour) {
+  float brightest = max(colour.r, max(colour.g, colour.b));
+  return colour * smoothstep(brightLow, brightHigh, brightest);
 }
 
 vec3 Combined(vec2 uv) {
@@ -78,7 +93,11 @@ in vec2 vUv;
 void main() {
   // Four bilinear taps, each the mean of 2 x 2 texels: a 4 x 4 box.
   vec4 sum = vec4(0.0);
-  for (int i = 0; i < 4; ++i) sum += texture(MainTexture, vUv + SourceStep(downsampleTexels[i]));
+  bool fromScene = ReadsTheScene();
+  for (int i = 0; i < 4; ++i) {
+    vec4 tap = texture(MainTexture, vUv + SourceStep(downsampleTexels[i]));
+    sum += fromScene ? BrightPart(tap) : tap;
+  }
   outColor = sum * 0.25;
 }
 ]]></fragment>

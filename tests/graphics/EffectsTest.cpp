@@ -194,8 +194,10 @@ TEST_F(GameEffectsTest, GlowOffsetsFollowTheViewportThroughResets) {
   resources.LoadEffects();
   params.Build(device.GetViewport().width, device.GetViewport().height);
   resources.ConvertPixelsToTexels();
+  const float pixels = Floats(*resources.GetEffect("glow"), "hblurPixels", 2)[0];
+  ASSERT_NE(pixels, 0.0f);
   std::vector<float> texels = Floats(*resources.GetEffect("glow"), "hblurTexels", 2);
-  EXPECT_FLOAT_EQ(texels[0], 1.5f / 640);
+  EXPECT_FLOAT_EQ(texels[0], pixels / 640);
   device.ResizeBackBuffer(1280, 800);
   resources.ReleaseDeviceObjects();
   EXPECT_EQ(resources.GetEffect("glow"), nullptr);
@@ -203,7 +205,7 @@ TEST_F(GameEffectsTest, GlowOffsetsFollowTheViewportThroughResets) {
   params.UpdateViewport(device.GetViewport().width, device.GetViewport().height, resources.effects);
   ASSERT_NE(resources.GetEffect("glow"), nullptr);
   texels = Floats(*resources.GetEffect("glow"), "hblurTexels", 2);
-  EXPECT_FLOAT_EQ(texels[0], 1.5f / 1280);
+  EXPECT_FLOAT_EQ(texels[0], pixels / 1280);
   float inverseHeight = 0, width = 0;
   resources.GetEffect("glow")->GetFloat("viewport_inv_height", inverseHeight);
   resources.GetEffect("batching")->GetFloat("viewport_width", width);
