@@ -138,7 +138,11 @@ void GameLoop::Update(platform::gfx::Device&, double, float elapsed) {
   if (g_QuitRequested.load() && m_hooks.postQuit) m_hooks.postQuit(0);
 }
 
-void GameLoop::Render(platform::gfx::Device&, double, float elapsed) { m_console->Render(elapsed); }
+// The console draws over the frame.
+void GameLoop::Render(platform::gfx::Device&, double time, float elapsed) {
+  if (GraphicsManager* graphics = GraphicsManager::GetInstance()) graphics->Render(time, elapsed);
+  m_console->Render(elapsed);
+}
 
 void GameLoop::Shutdown() {
   FreeXmlDocuments();

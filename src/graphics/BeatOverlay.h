@@ -25,7 +25,8 @@ struct TrendDesc {
 };
 
 // What the graphics manager asks of the beat-marker overlay: its set-up and
-// device hooks, the frame step and beat, and the markers its scatter adds.
+// device hooks, the frame step and beat, the markers its scatter adds, and
+// its parts of the frame render.
 class BeatOverlay {
  public:
   virtual ~BeatOverlay() = default;
@@ -40,4 +41,13 @@ class BeatOverlay {
   virtual void AddTrend(const TrendDesc& desc) = 0;
   // Every marker of the frame starts leaving.
   virtual void ExpireFrame(const std::string& name) = 0;
+
+  // ---- the frame render
+  // The markers of the frame "_front" (true) or "_back" (false), into the
+  // current render target.
+  virtual void DrawFrontOrBack(bool front) {}
+  // The other frames, each into its render target.
+  virtual void RenderFrameTextures() {}
+  // The frame's beat flag lasts one frame.
+  virtual void ClearBeat() {}
 };

@@ -71,3 +71,66 @@ bool DrawSkinnedComponent(const GraphicsResources& resources, Camera& camera, co
   storage->skinnedMesh->Draw(skinning, holder->color);
   return true;
 }
+
+// ---- the walks over the 3-D draw lists
+
+namespace {
+
+platform::gfx::CullMode DeviceCullMode(uint32_t mode) {
+  switch (mode) {
+    case 2: return platform::gfx::CullMode::Clockwise;
+    case 3: return platform::gfx::CullMode::CounterClockwise;
+    default: return platform::gfx::CullMode::None;
+  }
+}
+
+}  // namespace
+
+MeshListWalk::MeshListWalk(platform::gfx::Device& device, const EffectRegistry& effects, bool selectTechnique)
+    : m_device(device), m_effects(effects), m_selectTechnique(selectTechnique) {
+  m_device.SetFillMode(platform::gfx::FillMode::Solid);
+  m_device.SetCullMode(platform::gfx::CullMode::None);
+}
+
+MeshListWalk::~MeshListWalk() {
+  EndEffect();
+  if (m_previousKind == MESH_HOLDER_TEXTURE) m_device.SetDepthWrite(true);
+}
+
+EffectEntry* MeshListWalk::UseEffect(const std::string& name) {
+  if (m_begun && name == m_effectName) return m_entry;
+  EndEffect();
+  m_effectName = name;
+  m_begun = true;
+  m_entry = m_effects.Get(name);
+  if (!m_entry || !m_entry->effect) {
+    m_entry = nullptr;  // the members of this effect are skipped
+    return nullptr;
+  }
+  if (m_selectTechnique) m_entry->effect->SetTechnique(kSimpleTechnique);
+  BeginEffect();
+  return m_entry;
+}
+
+// The walk changes render states between draws itself, so the effect leaves
+// them as they are when it ends.
+void MeshListWalk::BeginEffect() {
+  if (m_entry && !m_entry->effect->Begin(&m_passes, platform::gfx::kEffectDoNotSaveState)) m_passes = 0;
+}
+
+void MeshListWalk::EndEffect() {
+  if (m_entry && m_entry->effect->IsBegun()) m_entry->effect->End();
+}
+
+// The device's own cull mode is the one in force, so a member is culled as
+// its mode says from the first member of a walk on.
+void MeshListWalk::UseCullMode(uint32_t mode) {
+  const platform::gfx::CullMode wanted = DeviceCullMode(mode);
+  if (m_device.GetRenderStates().cullMode != wanted) m_device.SetCullMode(wanted);
+}
+
+void MeshListWalk::EnterKind(uint32_t kind) {
+  if (kind == m_previousKind) return;
+  if (kind == MESH_HOLDER_TEXTURE) m_device.SetDepthWrite(false);
+  m_previousKind = kind;
+}

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "graphics/Effects.h"
 #include "platform/math/Types.h"
 
 #include <cstdint>
+#include <string>
 
 namespace platform::gfx {
+class Device;
 class Effect;
 }
 
@@ -14,7 +17,6 @@ class CommonDrawParams;
 class GraphicsResources;
 class StdMeshStorage;
 class TexHolder;
-struct EffectEntry;
 
 // The draws a frame is made of. Each works inside an effect the caller has
 // begun (and ends), with the passes of its technique, and finds what it
@@ -46,3 +48,45 @@ bool DrawTexturedQuad(const GraphicsResources& resources, CommonDrawParams& para
 // holder's colour through the "skinning" effect. False, with nothing drawn,
 // without the holder, its mesh or the effect.
 bool DrawSkinnedComponent(const GraphicsResources& resources, Camera& camera, const CGraphics& component);
+
+// The technique the general draw list selects in each member's effect.
+constexpr const char* kSimpleTechnique = "simple";
+
+// One walk over a 3-D draw list, which is ordered by holder kind, effect and
+// cull mode, so that the walk changes each of them only when it changes
+// from one member to the next. It starts with solid fill and no culling;
+// the cull mode in force is the device's own. Ending the walk ends the
+// effect in use and turns depth writes back on after textured quads.
+class MeshListWalk {
+ public:
+  // selectTechnique: each effect begun gets kSimpleTechnique (else the
+  // caller chose the technique).
+  MeshListWalk(platform::gfx::Device& device, const EffectRegistry& effects, bool selectTechnique);
+  ~MeshListWalk();
+  MeshListWalk(const MeshListWalk&) = delete;
+  MeshListWalk& operator=(const MeshListWalk&) = delete;
+
+  // The member's effect, begun when it differs from the one in use; null
+  // (the member is skipped) when the name is not registered.
+  EffectEntry* UseEffect(const std::string& name);
+  // Sets the device's cull mode (1 none, 2 clockwise, 3 counter-clockwise;
+  // others none) when it differs.
+  void UseCullMode(uint32_t mode);
+  // A member of another holder kind than the one before: textured quads
+  // draw without depth writes.
+  void EnterKind(uint32_t kind);
+  // Around a draw that needs the effect closed (a skinned mesh).
+  void EndEffect();
+  void BeginEffect();
+  uint32_t Passes() const { return m_passes; }
+
+ private:
+  platform::gfx::Device& m_device;
+  const EffectRegistry& m_effects;
+  bool m_selectTechnique;
+  std::string m_effectName;
+  bool m_begun = false;  // an effect name is in use (its entry may be missing)
+  EffectEntry* m_entry = nullptr;
+  uint32_t m_passes = 0;
+  uint32_t m_previousKind = 0;
+};

@@ -2,9 +2,18 @@
 
 #include "Components/Component.h"
 #include "graphics/DrawLists.h"
+#include "graphics/GraphicsMath.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+class GraphicsResources;
+class InstanceBatch;
+namespace platform::gfx {
+class SpriteBatch;
+class Texture;
+}
 
 // What the graphics manager asks of a particle emitter (component type 8):
 // the emitter component derives from this, and the manager registers, files,
@@ -26,6 +35,15 @@ class EmitterComponent : public Component {
   virtual bool UsesParticleTextures() const = 0;
   // The draw map its argument record files it in (ChooseEmitterDrawMap).
   virtual EmitterDrawMap DrawMapFor(const ArgList& record) const = 0;
+
+  // ---- the frame render. An emitter of the beam, vizier or particle map
+  // queues its live particles into the batch (the caller flushes); one of the
+  // sprite map draws them through the begun sprite batch with the particle
+  // textures. Without particles to show they do nothing.
+  virtual void QueueParticles(InstanceBatch& batch, const GraphicsResources& resources,
+                              const FrustumPlanes& view) const {}
+  virtual void DrawStarParticles(platform::gfx::SpriteBatch& sprite,
+                                 const std::vector<const platform::gfx::Texture*>& textures) const {}
 
  private:
   std::string m_handle;

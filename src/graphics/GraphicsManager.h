@@ -27,9 +27,12 @@ class CGraphics;
 class CParticleEmitter;
 class CText;
 class EmitterComponent;
+class InstanceBatch;
+class PostProcessChain;
 struct ColorPalette;
 namespace platform::gfx {
 class Device;
+class Effect;
 class RenderTarget;
 class SpriteBatch;
 class Texture;
@@ -95,6 +98,28 @@ class GraphicsManager : public AbstractModule, public Singleton<GraphicsManager>
   void ClearAllTargets();
   void SwapSceneTarget() { m_sceneIndex = static_cast<uint8_t>(1 - m_sceneIndex); }
   uint8_t GetSceneIndex() const { return m_sceneIndex; }
+
+  // ---- the frame render (between the device's BeginScene and EndScene)
+  // One frame: the scene into the current scene target, through the "glow"
+  // chain onto the back buffer, the screen-space passes and the fade on top;
+  // then the scene targets swap. The time is not used.
+  void Render(double time, float elapsed);
+  // The 3-D part of the frame: the named lists into their render targets,
+  // then the scene into its target (null: the back buffer).
+  void DrawDrawLists(platform::gfx::RenderTarget* scene);
+  // The walks over the 3-D lists (list 0 and named lists; terrain lists 3
+  // and 4 with one alpha; decorations and fountains) and the fading copies.
+  void DrawMeshList(const DrawList& list);
+  void DrawTerrainList(const DrawList& list, float alpha);
+  void DrawConglomerateList(const DrawList& list);
+  void DrawFadingCopies();
+  // The screen-space passes.
+  void DrawSprites(const std::vector<CGraphics*>& layer, float alphaFactor);
+  void DrawSpriteList(const DrawList& list, float alphaFactor);
+  // Star particles, the cursor (drawn even when hidden) and the halos.
+  void DrawScreenSprites();
+  void DrawTexts();
+  void DrawFocusText(const CText& text, const platform::math::Viewport& viewport);
 
   // ---- frame state
   void SetParticleOpacity(float opacity) { m_particleOpacity = opacity; }
@@ -218,6 +243,23 @@ class GraphicsManager : public AbstractModule, public Singleton<GraphicsManager>
   // ---- device targets
   void MakeScreenTargets();
   void ReleaseScreenTargets();
+  // ---- the frame render's steps
+  void SendGlowFeedback(const PostProcessChain& glow);
+  void PostProcessScene(PostProcessChain* glow, platform::gfx::RenderTarget* scene,
+                        platform::gfx::RenderTarget* backBuffer, float elapsed);
+  void CopyToCurrentTarget(const platform::gfx::Texture& texture);
+  void DrawNamedLists(platform::gfx::RenderTarget* scene);
+  void DrawTerrain(platform::gfx::Effect* general);
+  void ApplyBatchingParams();
+  void SendParticleOpacity(float opacity);
+  void DrawInstancedList(const DrawList& list);
+  void DrawFadingCopyPass();
+  void ClearTrail(platform::gfx::RenderTarget* scene);
+  void DrawParticles(platform::gfx::RenderTarget* scene);
+  void DrawEmitterPasses(platform::gfx::Effect& batching, InstanceBatch& batch);
+  void FlushBatches();
+  void DrawSprite(const CGraphics& component, float alphaFactor, bool evenHidden);
+  void DrawHalos();
   // ---- Update's steps
   void AdvanceMeshTextures(float dt);
   void UpdateComponents(float dt);

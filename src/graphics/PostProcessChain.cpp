@@ -184,6 +184,7 @@ bool PostProcessChain::Apply(GraphicsResources& resources, const CommonDrawParam
   platform::gfx::Effect& effect = *entry->effect;
   effect.SetTexture("MainTexture", &scene);
   params.Apply(*entry);
+  SendViewportInverse(params, effect);  // the passes size their taps by it
   const platform::gfx::Texture* source = &scene;
   for (const PostProcessPass& pass : m_passes) {
     uint32_t passes = 0;
