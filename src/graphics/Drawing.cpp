@@ -10,7 +10,7 @@ using platform::math::Vec4;
 
 void SetSubsetTexture(const GraphicsResources& resources, platform::gfx::Effect& effect, const TexHolder& holder) {
   const TextureFrames* record = holder.currentFrame == -1 ? nullptr : resources.textures.Get(holder.name);
-  const platform::gfx::Texture* texture = record ? record->FrameOrNull(holder.currentFrame) : nullptr;
+  const platform::gfx::Texture* texture = record ? record->ShownFrame(holder.currentFrame) : nullptr;
   effect.SetTexture("MainTexture", texture);
   effect.SetBool("g_hasTexture", texture != nullptr);
 }

@@ -321,5 +321,5 @@ const platform::gfx::Texture* GraphicsResources::HolderTexture(const TexHolder& 
     return target && target->target ? &target->Texture() : nullptr;
   }
   const TextureFrames* record = textures.Get(holder.name);
-  return record ? record->FrameOrNull(holder.currentFrame) : nullptr;
+  return record ? record->ShownFrame(holder.currentFrame) : nullptr;
 }

@@ -5,6 +5,8 @@
 #include "graphics/SkinnedMesh.h"
 #include "platform/gfx/Resources.h"
 
+#include <algorithm>
+
 TextureFrames::TextureFrames() = default;
 TextureFrames::~TextureFrames() = default;
 
@@ -16,6 +18,11 @@ platform::gfx::Texture* TextureFrames::GetFrame(uint32_t frame) const {
 platform::gfx::Texture* TextureFrames::FrameOrNull(int32_t frame) const {
   if (frame < 0 || static_cast<uint32_t>(frame) >= FrameCount()) return nullptr;
   return frames[frame].get();
+}
+
+platform::gfx::Texture* TextureFrames::ShownFrame(int32_t frame) const {
+  if (frame < 0 || frames.empty()) return nullptr;
+  return frames[std::min(static_cast<size_t>(frame), frames.size() - 1)].get();
 }
 
 void TexHolder::Advance(float dt) {

@@ -42,6 +42,10 @@ struct TextureFrames {
   platform::gfx::Texture* GetFrame(uint32_t frame) const;
   // Frame i, or null when i is outside the frames (-1: a holder without texture).
   platform::gfx::Texture* FrameOrNull(int32_t frame) const;
+  // The frame a holder at frame i shows: null for -1 (no texture) or no
+  // frames; the last frame for an index past it (a holder whose name moved
+  // to a record of fewer frames).
+  platform::gfx::Texture* ShownFrame(int32_t frame) const;
 };
 
 // The per-object render item of a graphics component: which resource it

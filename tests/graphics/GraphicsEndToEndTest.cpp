@@ -1,4 +1,6 @@
+#include "platform/gfx/TextureLoader.h"
 #include "support/GameProcess.h"
+#include "support/ScratchFolder.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,24 @@ TEST(GraphicsEndToEnd, BadAssetListsAreNamedAndTheGameRunsOn) {
     expected.insert(expected.end(), {"GraphicsManager failed to initialize", "GraphicsManager successfully destroyed",
                                      "ComponentManager successfully destroyed"});
     EXPECT_TRUE(StartsInOrder(run.Lines(), expected)) << run.output;
+  }
+}
+
+// The frame capture from the binary: frame 60 of the bundled game, after the
+// 0.3 s fade-in, is the window's size in the scene's clear colour (black).
+TEST(GraphicsEndToEnd, CapturedFrameHasTheWindowsSizeAndTheClearColour) {
+  qortest::ScratchFolder game;
+  game.Copy(qortest::GameDir() + "/Assets", "Assets");
+  qortest::GameRun run = qortest::RunGame(game.Path(), {"-automation", "-constantframetime:0.016",
+                                                        "-quitafterframe:61", "-captureframe:60:frame.png"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string png = qortest::ReadTestFile(game.Path("frame.png"));
+  platform::gfx::Image image;
+  ASSERT_TRUE(platform::gfx::DecodeImage(png.data(), png.size(), image).Ok()) << run.output;
+  EXPECT_EQ(image.width, 640);
+  EXPECT_EQ(image.height, 480);
+  for (auto [x, y] : {std::pair{0, 0}, {320, 240}, {639, 479}, {100, 400}}) {
+    EXPECT_EQ(image.ArgbAt(x, y), 0xff000000u) << x << "," << y;
   }
 }
 

@@ -43,6 +43,10 @@ class FakeEmitter : public EmitterComponent {
   }
   void Update(float) override { ++updates; }
   void OnBeat(float) override { ++beats; }
+  void QueueParticles(InstanceBatch&, const GraphicsResources&, const FrustumPlanes&) const override { ++queued; }
+  void DrawStarParticles(platform::gfx::SpriteBatch&, const std::vector<const platform::gfx::Texture*>&) const override {
+    ++starDraws;
+  }
   bool IsSpent() const override { return m_args.spentAfterUpdates >= 0 && updates >= m_args.spentAfterUpdates; }
   bool IsSuicidal() const override { return m_args.suicidal; }
   bool UsesParticleTextures() const override { return m_args.particleTextures; }
@@ -53,6 +57,8 @@ class FakeEmitter : public EmitterComponent {
 
   int updates = 0;
   int beats = 0;
+  mutable int queued = 0;     // particle draws
+  mutable int starDraws = 0;  // star-sprite draws
 
  private:
   FakeEmitterArgList m_args;

@@ -123,8 +123,8 @@ TEST_F(AssetLoadingTest, BindingHoldersToTextures) {
   animated.renderTarget = false;
   animated.currentFrame = 1;
   EXPECT_EQ(resources.HolderTexture(animated), resources.textures.Get("anim")->GetFrame(1));
-  animated.currentFrame = 5;  // outside the frames: no texture, no crash
-  EXPECT_EQ(resources.HolderTexture(animated), nullptr);
+  animated.currentFrame = 5;  // past the frames (a name moved to a shorter record): the last one, no crash
+  EXPECT_EQ(resources.HolderTexture(animated), resources.textures.Get("anim")->GetFrame(1));
 }
 
 TEST_F(AssetLoadingTest, FontListAndFontsAfterAReset) {

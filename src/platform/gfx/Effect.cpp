@@ -298,6 +298,7 @@ bool Effect::Begin(uint32_t* passes, uint32_t flags) {
   Device* device = LiveDevice();
   if (!device || m_begun) return false;
   m_begun = true;
+  ++m_beginCount;
   m_saveState = (flags & kEffectDoNotSaveState) == 0;
   m_savedStates = device->GetRenderStates();
   m_pass = -1;

@@ -232,6 +232,8 @@ class Effect final : private Device::TextureObserver {
   void End();
   bool IsBegun() const { return m_begun; }
   int CurrentPass() const { return m_pass; }
+  // Begins so far (for tests and benchmarks).
+  uint64_t BeginCount() const { return m_beginCount; }
 
   // The program of a pass (for tests and diagnostics).
   ShaderProgram* PassProgram(uint32_t technique, uint32_t pass) const;
@@ -268,6 +270,7 @@ class Effect final : private Device::TextureObserver {
   bool m_saveState = true;
   int m_pass = -1;
   uint64_t m_nextVersion = 2;
+  uint64_t m_beginCount = 0;
   RenderStates m_savedStates;
 };
 
