@@ -40,8 +40,12 @@ class FakeConsoleGui : public ConsoleGui {
     return resetResult;
   }
   void OnLostDevice() override { m_log.push_back("console lost"); }
-  void Render(const DebugConsole&, float) override {}
+  void Render(const DebugConsole&, float) override {
+    m_log.push_back("console render");
+    if (onRender) onRender();
+  }
   int resetResult = 0;
+  std::function<void()> onRender;
 
  private:
   std::vector<std::string>& m_log;
@@ -317,6 +321,33 @@ TEST_F(GameLoopTest, TheGraphicsManagerFollowsTheLoop) {
   loop->OnLostDevice();
   loop->OnResetDevice(device, 640, 480);  // after shut-down only the console hears it
   EXPECT_EQ(GraphicsManager::GetInstance(), nullptr);
+}
+
+// The frame render draws the graphics manager's frame, then the console over it.
+TEST_F(GameLoopTest, TheConsoleDrawsOverTheFrame) {
+  std::vector<Subsystem> rows;
+  for (const Subsystem& row : GameSubsystems()) {
+    if (row.name == "ComponentManager" || row.name == "GraphicsManager") rows.push_back(row);
+  }
+  std::unique_ptr<GameLoop> loop = MakeLoop(rows);
+  platform::gfx::NullDevice device;
+  loop->OnResetDevice(device, 640, 480);
+  loop->Init();
+  loop->Console().OnChar('`');  // shown
+  loop->Update(device, 0.0, 0.5f);
+  size_t callsBeforeConsole = 0;
+  consoleGui->onRender = [&] { callsBeforeConsole = device.Calls().size(); };
+  device.ClearCalls();
+  loop->Render(device, 0.0, 0.5f);
+  ASSERT_GT(callsBeforeConsole, 0u);
+  size_t lastCombine = 0;
+  for (size_t i = 0; i < device.Calls().size(); ++i) {
+    if (device.Calls()[i].label.find(":combine:") != std::string::npos) lastCombine = i + 1;
+  }
+  EXPECT_GT(lastCombine, 0u);
+  EXPECT_LE(lastCombine, callsBeforeConsole);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "console render"), 1);
+  loop->Shutdown();
 }
 
 // A row that names its own failures gets only the failure line.
