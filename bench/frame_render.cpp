@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Factory/ComponentManager.h"
+#include "GraphicsBenchScene.h"
 #include "Factory/StandardComponentFactory.h"
 #include "core/MersenneTwister.h"
 #include "graphics/CGraphics.h"
@@ -31,8 +32,6 @@ constexpr int kSprites = 200;
 constexpr int kTexts = 50;
 constexpr int kParticles = 500;
 const char* const kMeshEffects[] = {"default", "lavalamp", "blackout", "anaglyph"};
-
-float Random(float low, float high) { return low + (high - low) * static_cast<float>(g_Random.NextReal()); }
 
 class BenchEmitterArgList : public ArgList {
  public:
@@ -74,17 +73,10 @@ void Populate(GraphicsManager& manager) {
     CGraphicsArgList record(nullptr, 0, "cube", GRAPHICS_STATIC_MESH, DRAW_LIST_MAIN, i % 2 ? 3 : 1,
                             kMeshEffects[i % 4]);
     auto* mesh = static_cast<CGraphics*>(manager.CreateComponent(&record));
-    mesh->SetPosition({Random(-10.0f, 10.0f), Random(-8.0f, 8.0f), Random(-10.0f, 10.0f)});
+    mesh->SetPosition({BenchRandom(-10.0f, 10.0f), BenchRandom(-8.0f, 8.0f), BenchRandom(-10.0f, 10.0f)});
   }
-  for (int i = 0; i < kSprites; ++i) {
-    CGraphicsArgList record(nullptr, 0, "cursor", GRAPHICS_TEXTURE, DRAW_LIST_SPRITES, 1, "default");
-    auto* sprite = static_cast<CGraphics*>(manager.CreateComponent(&record));
-    sprite->SetPosition({Random(0.0f, 640.0f), Random(0.0f, 480.0f), 0.0f});
-  }
-  for (int i = 0; i < kTexts; ++i) {
-    CTextArgList record(nullptr, 0, "", "Score " + std::to_string(i), {20.0f, 9.0f * i, 0.0f}, 0xFFFFFFFFu, "default");
-    manager.CreateComponent(&record);
-  }
+  AddBenchSprites(manager, kSprites);
+  AddBenchTexts(manager, kTexts);
   BenchEmitterArgList emitter;
   manager.CreateComponent(&emitter);
 }
@@ -118,14 +110,7 @@ int EffectRuns(const DrawList& list) {
 
 void BM_FrameRender(benchmark::State& state) {
   platform::gfx::NullDevice device;
-  ComponentManager::CreateInstance()->Init(std::make_unique<BenchFactory>());
-  GraphicsManager* manager = GraphicsManager::CreateInstance(device);
-  manager->OnResetDevice();
-  manager->Init();
-  if (!manager->Resources().meshes.Get("cube") || !manager->Resources().fonts.Get("default")) {
-    state.SkipWithError("the game's assets did not load (run from the repository root)");
-  } else {
-    g_Random.Seed(5);
+  if (GraphicsManager* manager = StartBenchGraphics(state, device, std::make_unique<BenchFactory>())) {
     Populate(*manager);
     manager->GetCamera().Cut({0.0f, 0.0f, -40.0f}, {0.0f, 0.0f, 0.0f}, true);
     manager->Update(1.0f / 60.0f);  // world matrices, culling, the first frame's fade
@@ -156,9 +141,7 @@ void BM_FrameRender(benchmark::State& state) {
     for (const CGraphics* member : list.members) drawn += member->IsCulled() ? 0 : 1;
     state.counters["list0_meshes_drawn"] = drawn;
   }
-  GraphicsManager::DeleteInstance();
-  ComponentManager::GetInstance()->DestroyAll();
-  ComponentManager::DeleteInstance();
+  StopBenchGraphics();
 }
 
 BENCHMARK(BM_FrameRender)->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Factory/ComponentManager.h"
+#include "GraphicsBenchScene.h"
 #include "Factory/StandardComponentFactory.h"
 #include "core/MersenneTwister.h"
 #include "graphics/CGraphics.h"
@@ -23,36 +24,20 @@ namespace {
 constexpr int kSprites = 200;
 constexpr int kTexts = 50;
 
-float Random(float low, float high) { return low + (high - low) * static_cast<float>(g_Random.NextReal()); }
-
 void Populate(GraphicsManager& manager, int meshes) {
   for (int i = 0; i < meshes; ++i) {
     CGraphicsArgList record(nullptr, 0, "cube", GRAPHICS_STATIC_MESH, DRAW_LIST_MAIN, 1, "default");
     auto* mesh = static_cast<CGraphics*>(manager.CreateComponent(&record));
-    mesh->SetPosition({Random(-400.0f, 400.0f), Random(-50.0f, 50.0f), Random(-400.0f, 400.0f)});
+    mesh->SetPosition({BenchRandom(-400.0f, 400.0f), BenchRandom(-50.0f, 50.0f), BenchRandom(-400.0f, 400.0f)});
   }
-  for (int i = 0; i < kSprites; ++i) {
-    CGraphicsArgList record(nullptr, 0, "cursor", GRAPHICS_TEXTURE, DRAW_LIST_SPRITES, 1, "default");
-    auto* sprite = static_cast<CGraphics*>(manager.CreateComponent(&record));
-    sprite->SetPosition({Random(0.0f, 640.0f), Random(0.0f, 480.0f), 0.0f});
-  }
-  for (int i = 0; i < kTexts; ++i) {
-    CTextArgList record(nullptr, 0, "", "Score " + std::to_string(i), {20.0f, 10.0f * i, 0.0f}, 0xFFFFFFFFu, "default");
-    static_cast<CText*>(manager.CreateComponent(&record))->SetTypewriter(0.01f);
-  }
+  AddBenchSprites(manager, kSprites);
+  AddBenchTexts(manager, kTexts, true);
 }
 
 void BM_GraphicsUpdate(benchmark::State& state) {
   const int meshes = static_cast<int>(state.range(0));
   platform::gfx::NullDevice device;
-  ComponentManager::CreateInstance()->Init(std::make_unique<StandardComponentFactory>());
-  GraphicsManager* manager = GraphicsManager::CreateInstance(device);
-  manager->OnResetDevice();
-  manager->Init();
-  if (!manager->Resources().meshes.Get("cube") || !manager->Resources().fonts.Get("default")) {
-    state.SkipWithError("the game's assets did not load (run from the repository root)");
-  } else {
-    g_Random.Seed(5);
+  if (GraphicsManager* manager = StartBenchGraphics(state, device, std::make_unique<StandardComponentFactory>())) {
     Populate(*manager, meshes);
     Camera& camera = manager->GetCamera();
     camera.BuildViewProjection();
@@ -66,9 +51,7 @@ void BM_GraphicsUpdate(benchmark::State& state) {
     state.counters["per_component"] = benchmark::Counter(
         components, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   }
-  GraphicsManager::DeleteInstance();
-  ComponentManager::GetInstance()->DestroyAll();
-  ComponentManager::DeleteInstance();
+  StopBenchGraphics();
 }
 
 BENCHMARK(BM_GraphicsUpdate)

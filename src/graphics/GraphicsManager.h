@@ -258,6 +258,7 @@ class GraphicsManager : public AbstractModule, public Singleton<GraphicsManager>
   void DrawParticles(platform::gfx::RenderTarget* scene);
   void DrawEmitterPasses(platform::gfx::Effect& batching, InstanceBatch& batch);
   void FlushBatches();
+  void DrawStaticMember(const CGraphics& member, uint32_t passes, EffectEntry& entry, const platform::math::Vec4& tint);
   void DrawSprite(const CGraphics& component, float alphaFactor, bool evenHidden);
   void DrawHalos();
   // ---- Update's steps

@@ -11,65 +11,65 @@
 
 namespace {
 
-// Common parameters 7 and 9 for a member placed by world.
-void PlaceMember(CommonDrawParams& params, const platform::math::Mat4& world, const platform::math::Mat4& viewProjection) {
-  params.SetMatrix(PARAM_WORLD, world);
-  params.SetMatrix(PARAM_WORLD_VIEW_PROJECTION, world * viewProjection);
+// Visits each member that is not culled and has a holder, with its effect
+// begun, changing the cull mode, the effect and depth writes on the way as
+// the list's order asks. Members whose effect is not registered are skipped.
+template <typename Draw>
+void WalkMembers(MeshListWalk& walk, const DrawList& list, Draw draw) {
+  for (CGraphics* member : list.members) {
+    MeshHolder* holder = member->GetHolder();
+    if (member->IsCulled() || !holder) continue;
+    walk.UseCullMode(member->GetCullMode());
+    EffectEntry* entry = walk.UseEffect(member->GetEffectName());
+    walk.EnterKind(holder->GetKind());
+    if (entry) draw(*member, *holder, *entry);
+  }
 }
 
 }  // namespace
 
 void GraphicsManager::DrawMeshList(const DrawList& list) {
   MeshListWalk walk(m_device, m_resources.effects, true);
-  const platform::math::Mat4& viewProjection = m_camera.GetViewProjection();
-  for (CGraphics* member : list.members) {
-    MeshHolder* holder = member->GetHolder();
-    if (member->IsCulled() || !holder) continue;
-    walk.UseCullMode(member->GetCullMode());
-    EffectEntry* entry = walk.UseEffect(member->GetEffectName());
-    walk.EnterKind(holder->GetKind());
-    if (!entry) continue;
-    switch (holder->GetKind()) {
+  WalkMembers(walk, list, [&](const CGraphics& member, const MeshHolder& holder, EffectEntry& entry) {
+    switch (holder.GetKind()) {
       case MESH_HOLDER_SKINNED:
         // Skinned meshes are posed and drawn by the skinned-mesh code once
         // it exists; the effect in use is closed around that draw.
         break;
       case MESH_HOLDER_STATIC:
-        if (const StdMeshStorage* storage = m_resources.meshes.Get(holder->name)) {
-          PlaceMember(m_CommonDrawParams, member->GetWorldMatrix(), viewProjection);
-          m_CommonDrawParams.Apply(*entry);
-          DrawMeshSubsets(m_resources, walk.Passes(), *storage, *entry->effect, holder->color);
-        }
+        DrawStaticMember(member, walk.Passes(), entry, holder.color);
         break;
       case MESH_HOLDER_TEXTURE:
-        DrawTexturedQuad(m_resources, m_CommonDrawParams, walk.Passes(), *static_cast<const TexHolder*>(holder),
-                         member->GetWorldMatrix(), viewProjection, *entry);
+        DrawTexturedQuad(m_resources, m_CommonDrawParams, walk.Passes(), static_cast<const TexHolder&>(holder),
+                         member.GetWorldMatrix(), m_camera.GetViewProjection(), entry);
         break;
       default:
         break;
     }
-  }
+  });
 }
 
 // The caller has chosen the technique of "default"; every member is drawn
 // as the static mesh its holder names, its alpha times the given one.
 void GraphicsManager::DrawTerrainList(const DrawList& list, float alpha) {
   MeshListWalk walk(m_device, m_resources.effects, false);
-  const platform::math::Mat4& viewProjection = m_camera.GetViewProjection();
-  for (CGraphics* member : list.members) {
-    MeshHolder* holder = member->GetHolder();
-    if (member->IsCulled() || !holder) continue;
-    walk.UseCullMode(member->GetCullMode());
-    EffectEntry* entry = walk.UseEffect(member->GetEffectName());
-    walk.EnterKind(holder->GetKind());
-    const StdMeshStorage* storage = m_resources.meshes.Get(holder->name);
-    if (!entry || !storage) continue;
-    PlaceMember(m_CommonDrawParams, member->GetWorldMatrix(), viewProjection);
-    m_CommonDrawParams.Apply(*entry);
-    platform::math::Vec4 tint = holder->color;
+  WalkMembers(walk, list, [&](const CGraphics& member, const MeshHolder& holder, EffectEntry& entry) {
+    platform::math::Vec4 tint = holder.color;
     tint.a *= alpha;
-    DrawMeshSubsets(m_resources, walk.Passes(), *storage, *entry->effect, tint);
-  }
+    DrawStaticMember(member, walk.Passes(), entry, tint);
+  });
+}
+
+// The static mesh the member's holder names (none: nothing), placed by its
+// world matrix.
+void GraphicsManager::DrawStaticMember(const CGraphics& member, uint32_t passes, EffectEntry& entry,
+                                       const platform::math::Vec4& tint) {
+  const StdMeshStorage* storage = m_resources.meshes.Get(member.GetHolder()->name);
+  if (!storage) return;
+  m_CommonDrawParams.SetMatrix(PARAM_WORLD, member.GetWorldMatrix());
+  m_CommonDrawParams.SetMatrix(PARAM_WORLD_VIEW_PROJECTION, member.GetWorldMatrix() * m_camera.GetViewProjection());
+  m_CommonDrawParams.Apply(entry);
+  DrawMeshSubsets(m_resources, passes, *storage, *entry.effect, tint);
 }
 
 // The caller has begun "batching"; every batch is flushed after the list.

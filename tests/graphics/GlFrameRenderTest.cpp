@@ -2,20 +2,15 @@
 // offscreen driver), started on the game's assets.
 #include "graphics/GraphicsManager.h"
 
-#include "Factory/ComponentManager.h"
 #include "Factory/StandardComponentFactory.h"
-#include "core/DebugConsole.h"
-#include "core/XmlCache.h"
 #include "graphics/CGraphics.h"
 #include "graphics/CText.h"
+#include "graphics/GraphicsManagerFixture.h"
 #include "graphics/PostProcessChain.h"
 #include "platform/gfx/GfxTestSupport.h"
-#include "platform/gfx/ImageFile.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -31,22 +26,13 @@ class GlFrameTest : public GlFrameBase {
  protected:
   void SetUp() override {
     GlFrameBase::SetUp();
-    g_DebugConsole = &console;
-    FreeXmlDocuments();
-    ComponentManager::DeleteInstance();
-    ComponentManager::CreateInstance()->Init(std::make_unique<StandardComponentFactory>());
-    manager = GraphicsManager::CreateInstance(*device);
-    manager->OnResetDevice();
+    manager = qortest::StartGraphics(*device, std::make_unique<StandardComponentFactory>(), console);
     ASSERT_EQ(manager->Init(), 0);
     // Looking at the origin from 6 units in front of it.
     manager->GetCamera().Cut({0.0f, 0.0f, -6.0f}, {0.0f, 0.0f, 0.0f}, true);
   }
   void TearDown() override {
-    GraphicsManager::DeleteInstance();
-    ComponentManager::GetInstance()->DestroyAll();
-    ComponentManager::DeleteInstance();
-    FreeXmlDocuments();
-    g_DebugConsole = nullptr;
+    qortest::StopGraphics();
     GlFrameBase::TearDown();
   }
   // A frame as the game moves and renders it; the first one's fade-in from
@@ -57,15 +43,8 @@ class GlFrameTest : public GlFrameBase {
     manager->Render(0.0, dt);
     device->EndScene();
     platform::gfx::Image image = Read();
-    SavePicture(image);
+    gfxtest::KeepPicture(image);
     return image;
-  }
-  // QOR_TEST_PICTURES names a folder to keep the pictures in, to look at.
-  void SavePicture(const platform::gfx::Image& image) const {
-    const char* folder = std::getenv("QOR_TEST_PICTURES");
-    if (!folder) return;
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary) << platform::gfx::EncodePng(image);
   }
   CGraphics* MakeGraphics(const std::string& handle, uint32_t kind, int32_t list, uint32_t cullMode = 1) {
     CGraphicsArgList record(nullptr, 0, handle, kind, list, cullMode, "default");

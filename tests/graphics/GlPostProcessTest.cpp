@@ -5,14 +5,11 @@
 
 #include "core/XmlCache.h"
 #include "platform/gfx/GfxTestSupport.h"
-#include "platform/gfx/ImageFile.h"
 #include "platform/gfx/SpriteBatch.h"
 #include "platform/math/Matrix.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -69,15 +66,8 @@ class GlGlowTest : public GlChainBase {
     device->Clear(platform::gfx::kClearTarget | platform::gfx::kClearDepth, 0xff000000);
     EXPECT_TRUE(chain->Combine(*resources, params, scene->Color(), Quad(), dt));
     platform::gfx::Image image = Read();
-    SavePicture(image);
+    gfxtest::KeepPicture(image);
     return image;
-  }
-  // QOR_TEST_PICTURES names a folder to keep the pictures in, to look at.
-  void SavePicture(const platform::gfx::Image& image) const {
-    const char* folder = std::getenv("QOR_TEST_PICTURES");
-    if (!folder) return;
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary) << platform::gfx::EncodePng(image);
   }
   platform::gfx::Mesh& Quad() { return *resources->meshes.Get(kQuadMesh)->mesh; }
 

@@ -76,26 +76,35 @@ class FakeEmitterFactory : public StandardComponentFactory {
   using StandardComponentFactory::Create;
 };
 
+// A graphics manager on the device after its first device reset (as the
+// framework delivers it before start-up), with a fresh component manager of
+// that factory and the console catching lines; and their end.
+inline GraphicsManager* StartGraphics(platform::gfx::Device& device, std::unique_ptr<ComponentFactory> factory,
+                                      DebugConsole& console) {
+  g_DebugConsole = &console;
+  FreeXmlDocuments();
+  ComponentManager::DeleteInstance();
+  ComponentManager::CreateInstance()->Init(std::move(factory));
+  GraphicsManager* manager = GraphicsManager::CreateInstance(device);
+  manager->OnResetDevice();
+  return manager;
+}
+
+inline void StopGraphics() {
+  GraphicsManager::DeleteInstance();
+  ComponentManager::GetInstance()->DestroyAll();
+  ComponentManager::DeleteInstance();
+  FreeXmlDocuments();
+  g_DebugConsole = nullptr;
+}
+
 // A graphics manager on the null device after its first device reset (as
 // the framework delivers it before start-up), with a component manager and
 // a console that keeps its lines. Init is left to the test.
 class GraphicsManagerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_DebugConsole = &console;
-    FreeXmlDocuments();
-    ComponentManager::DeleteInstance();
-    ComponentManager::CreateInstance()->Init(std::make_unique<FakeEmitterFactory>());
-    manager = GraphicsManager::CreateInstance(device);
-    manager->OnResetDevice();
-  }
-  void TearDown() override {
-    GraphicsManager::DeleteInstance();
-    ComponentManager::GetInstance()->DestroyAll();
-    ComponentManager::DeleteInstance();
-    FreeXmlDocuments();
-    g_DebugConsole = nullptr;
-  }
+  void SetUp() override { manager = StartGraphics(device, std::make_unique<FakeEmitterFactory>(), console); }
+  void TearDown() override { StopGraphics(); }
 
   // The draw lists without the rest of Init.
   void MakeDrawLists() { manager->DrawLists().CreateDefaultDrawLists(); }

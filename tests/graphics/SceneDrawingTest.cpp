@@ -29,6 +29,15 @@ class SceneDrawingTest : public RenderTest {
     device.ClearCalls();
     manager->DrawMeshList(manager->DrawLists().GetList(DRAW_LIST_MAIN));
   }
+  // A decoration "tree" of one copy of that colour drawn through the batch,
+  // in list 5.
+  void AddTree(const std::string& batch, const Vec4& color) {
+    auto tree = std::make_unique<ConglomerateStorage>();
+    tree->boundingRadius = 1.0f;
+    tree->AddGroup(batch, 1)[0].color = color;
+    ASSERT_EQ(manager->Resources().conglomerates.RegisterObject(std::move(tree), "tree"), 0);
+    ASSERT_NE(MakeGraphics("tree", GRAPHICS_STATIC_MESH, DRAW_LIST_DECORATIONS), nullptr);
+  }
   Vec4 FirstInstanceColor() {
     Vec4 color;
     EXPECT_TRUE(Effect("batching").GetValue("g_InstanceColor", &color, sizeof color));
@@ -91,11 +100,7 @@ TEST_F(SceneDrawingTest, MembersNamingMissingThingsAreSkipped) {
 
 // A decoration copy of alpha 0.5 under terrain alpha 0.5 is drawn at 0.25.
 TEST_F(SceneDrawingTest, DecorationsTakeTheTerrainAlpha) {
-  auto tree = std::make_unique<ConglomerateStorage>();
-  tree->boundingRadius = 1.0f;
-  tree->AddGroup("particle", 1)[0].color = {0.2f, 0.4f, 0.6f, 0.5f};
-  ASSERT_EQ(manager->Resources().conglomerates.RegisterObject(std::move(tree), "tree"), 0);
-  ASSERT_NE(MakeGraphics("tree", GRAPHICS_STATIC_MESH, DRAW_LIST_DECORATIONS), nullptr);
+  AddTree("particle", {0.2f, 0.4f, 0.6f, 0.5f});
   manager->terrainAlpha = 0.5f;
   FrameAlone();
   EXPECT_EQ(DrawsWith("batching.fx:lit:"), 1u);
@@ -106,10 +111,7 @@ TEST_F(SceneDrawingTest, DecorationsTakeTheTerrainAlpha) {
 
 // A decoration whose batch is missing is skipped.
 TEST_F(SceneDrawingTest, ADecorationGroupWithoutItsBatchIsSkipped) {
-  auto tree = std::make_unique<ConglomerateStorage>();
-  tree->AddGroup("no such batch", 3);
-  ASSERT_EQ(manager->Resources().conglomerates.RegisterObject(std::move(tree), "tree"), 0);
-  ASSERT_NE(MakeGraphics("tree", GRAPHICS_STATIC_MESH, DRAW_LIST_DECORATIONS), nullptr);
+  AddTree("no such batch", Vec4(1.0f));
   FrameAlone();
   EXPECT_EQ(DrawsWith("batching.fx:lit:"), 0u);
 }

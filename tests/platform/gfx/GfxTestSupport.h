@@ -5,6 +5,7 @@
 
 #include "platform/app/App.h"
 #include "platform/gfx/Device.h"
+#include "platform/gfx/ImageFile.h"
 #include "platform/gfx/gl/GlDevice.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,15 @@ class GlTestOfSize : public ::testing::Test {
 };
 
 using GlTest = GlTestOfSize<160, 120>;
+
+// With QOR_TEST_PICTURES naming a folder, the picture is kept there as a PNG
+// named after the running test, to look at.
+inline void KeepPicture(const Image& image) {
+  const char* folder = std::getenv("QOR_TEST_PICTURES");
+  if (!folder) return;
+  const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary) << platform::gfx::EncodePng(image);
+}
 
 inline void AppendBytes(void* context, void* data, int size) {
   auto* out = static_cast<std::vector<uint8_t>*>(context);
