@@ -49,6 +49,12 @@ class CParticleEmitter : public EmitterComponent {
   // Not drawn; kind 14 the beams; kind 6 the star sprites; the vizier flag;
   // else the particles.
   EmitterDrawMap DrawMapFor(const ArgList& record) const override;
+  // Its particles into the batch as copies of its particle mesh (none
+  // registered: nothing), or as star sprites (ParticleDrawing.h).
+  void QueueParticles(InstanceBatch& batch, const GraphicsResources& resources,
+                      const FrustumPlanes& view) const override;
+  void DrawStarParticles(platform::gfx::SpriteBatch& sprite,
+                         const std::vector<const platform::gfx::Texture*>& textures) const override;
 
   void AddNavNode(const platform::math::Vec3& node) { params.navNodes.push_back(node); }
   void ClearNavNodes() { params.navNodes.clear(); }

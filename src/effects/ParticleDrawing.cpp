@@ -1,6 +1,7 @@
 #include "effects/ParticleDrawing.h"
 
 #include "effects/CParticleEmitter.h"
+#include "graphics/GraphicsResources.h"
 #include "graphics/InstanceBatch.h"
 #include "graphics/MeshStorage.h"
 #include "platform/gfx/Resources.h"
@@ -44,4 +45,14 @@ void DrawStarParticles(const CParticleEmitter& emitter, platform::gfx::SpriteBat
                                             static_cast<float>(texture.Height())));
     sprite.Draw(&texture, nullptr, nullptr, nullptr, platform::math::ColorToArgb(particle.color));
   }
+}
+
+void CParticleEmitter::QueueParticles(InstanceBatch& batch, const GraphicsResources& resources,
+                                      const FrustumPlanes& view) const {
+  if (const StdMeshStorage* mesh = resources.meshes.Get(m_meshName)) DrawEmitterParticles(*this, batch, *mesh, view);
+}
+
+void CParticleEmitter::DrawStarParticles(platform::gfx::SpriteBatch& sprite,
+                                         const std::vector<const platform::gfx::Texture*>& textures) const {
+  ::DrawStarParticles(*this, sprite, textures);
 }

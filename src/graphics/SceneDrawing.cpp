@@ -33,8 +33,10 @@ void GraphicsManager::DrawMeshList(const DrawList& list) {
   WalkMembers(walk, list, [&](const CGraphics& member, const MeshHolder& holder, EffectEntry& entry) {
     switch (holder.GetKind()) {
       case MESH_HOLDER_SKINNED:
-        // Skinned meshes are posed and drawn by the skinned-mesh code once
-        // it exists; the effect in use is closed around that draw.
+        // Drawn through "skinning", with the effect in use closed around it.
+        walk.EndEffect();
+        DrawSkinnedComponent(m_resources, m_camera, member);
+        walk.BeginEffect();
         break;
       case MESH_HOLDER_STATIC:
         DrawStaticMember(member, walk.Passes(), entry, holder.color);

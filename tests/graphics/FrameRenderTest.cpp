@@ -2,6 +2,7 @@
 // targets, with which techniques.
 #include "graphics/GraphicsManager.h"
 
+#include "effects/CParticleEmitter.h"
 #include "graphics/PostProcessChain.h"
 #include "graphics/RenderFixture.h"
 #include "platform/gfx/Font.h"
@@ -106,6 +107,20 @@ TEST_F(FrameOrderTest, OnlyVizierEmittersMeanNoParticlePass) {
   EXPECT_EQ(DrawsWith(":drawQuad:"), 1u);
   EXPECT_EQ(vizier->queued, 1);
   EXPECT_EQ(particles->queued, 1);
+}
+
+// A particle emitter's live particles are drawn into the trail picture as
+// copies of the particle mesh.
+TEST_F(FrameOrderTest, AnEmittersParticlesAreDrawnIntoTheTrail) {
+  const float life[2] = {1000.0f, 0.0f};
+  CParticleEmitterArgList record(nullptr, 0, life, PB_BURST, 100, 20.0f, nullptr, 0, 0, "particle", "");
+  auto* emitter = dynamic_cast<CParticleEmitter*>(manager->CreateComponent(&record));
+  ASSERT_NE(emitter, nullptr);
+  Frame(0.016f);  // the first frame clears the trail picture
+  FrameAlone(0.016f);
+  ASSERT_GT(emitter->GetLiveCount(), 0u);
+  EXPECT_GE(DrawsWith("batching.fx:unlit:"), 1u);
+  EXPECT_EQ(DrawsWith(":drawQuad:"), 1u);
 }
 
 // The trails are laid over the scene from the trail picture alone: the

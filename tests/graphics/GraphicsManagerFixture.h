@@ -64,13 +64,12 @@ class FakeEmitter : public EmitterComponent {
   FakeEmitterArgList m_args;
 };
 
-// The standard factory, with fake emitters.
+// The standard factory, with fake emitters for fake emitter records.
 class FakeEmitterFactory : public StandardComponentFactory {
  public:
   std::unique_ptr<Component> Create(const ArgList* record, ComponentType type) override {
     if (!record) return nullptr;
-    const ComponentType actual = type == CT_UNDEFINED ? record->GetType() : type;
-    if (actual == CT_PARTICLE_EMITTER) return std::make_unique<FakeEmitter>(record->owner, record->id);
+    if (dynamic_cast<const FakeEmitterArgList*>(record)) return std::make_unique<FakeEmitter>(record->owner, record->id);
     return StandardComponentFactory::Create(record, type);
   }
   using StandardComponentFactory::Create;

@@ -88,6 +88,21 @@ TEST_F(SceneDrawingTest, TheFirstMemberIsCulledAsItsModeSays) {
   EXPECT_EQ(device.GetRenderStates().cullMode, platform::gfx::CullMode::CounterClockwise);
 }
 
+// A skinned figure is drawn through "skinning" with the member effect in use
+// closed around it; the static mesh after it draws in that effect again.
+TEST_F(SceneDrawingTest, ASkinnedFigureIsDrawnBetweenItsNeighbours) {
+  ASSERT_EQ(manager->Resources().skinnedMeshes.Load("Assets\\Models\\tolvemar2.x", "tolvemar"), 0);
+  CGraphics* figure = MakeGraphics("tolvemar", GRAPHICS_SKINNED_MESH, DRAW_LIST_MAIN, 1, "default");
+  ASSERT_NE(figure, nullptr);
+  figure->SetNoCull(true);
+  ASSERT_NE(Cube(), nullptr);
+  const uint64_t before = Effect("default").BeginCount();
+  DrawListZero();
+  EXPECT_GT(DrawsWith("SkinnedMesh.fx:"), 0u);
+  EXPECT_EQ(DrawsWith("default.fx:simple:"), 2u);
+  EXPECT_EQ(Effect("default").BeginCount() - before, 2u);
+}
+
 // A member whose effect or mesh is not registered is skipped; the others draw.
 TEST_F(SceneDrawingTest, MembersNamingMissingThingsAreSkipped) {
   ASSERT_NE(Cube(1, "no such effect"), nullptr);
