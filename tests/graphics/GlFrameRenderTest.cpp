@@ -3,6 +3,7 @@
 #include "graphics/GraphicsManager.h"
 
 #include "Factory/StandardComponentFactory.h"
+#include "effects/CParticleEmitter.h"
 #include "graphics/CGraphics.h"
 #include "graphics/CText.h"
 #include "graphics/GraphicsManagerFixture.h"
@@ -100,6 +101,27 @@ TEST_F(GlFrameTest, AMeshASpriteAndATextEachLandWhereTheyShould) {
   }
   EXPECT_GT(greenInLine, 20);
   EXPECT_LT(Sum(image.ArgbAt(60, 190)), 40);
+}
+
+// A burst of orange particles at the origin: drawn into the trail picture and
+// laid over the scene, they light the middle of the screen and glow.
+TEST_F(GlFrameTest, ParticlesShowOverTheScene) {
+  const float life[2] = {1000.0f, 0.0f};
+  CParticleEmitterArgList record(nullptr, 0, life, PB_BURST, 200, 20.0f, nullptr, 0, 0, "particle", "");
+  record.params.color = {1.0f, 0.6f, 0.1f, 1.0f};
+  record.params.particleLife = 2.0f;
+  record.params.minSpeed = 0.5f;
+  record.params.maxSpeed = 1.0f;
+  ASSERT_NE(manager->CreateComponent(&record), nullptr);
+  manager->SetParticleOpacity(1.0f);
+  platform::gfx::Image image;
+  for (int frame = 0; frame < 20; ++frame) image = Frame(0.05f);
+  int lit = 0;
+  for (int y = kHeight / 2 - 40; y < kHeight / 2 + 40; ++y) {
+    for (int x = kWidth / 2 - 40; x < kWidth / 2 + 40; ++x) lit += Red(image.ArgbAt(x, y)) > Blue(image.ArgbAt(x, y)) + 40;
+  }
+  EXPECT_GT(lit, 100);
+  EXPECT_LT(Sum(image.ArgbAt(3, 3)), 40);
 }
 
 // An instant fade out covers everything, sprites included.
