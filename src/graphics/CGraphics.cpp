@@ -137,7 +137,8 @@ bool CGraphics::StorageSphere(platform::math::Vec3& centre, float& radius) const
     return true;
   }
   const GraphicsResources& resources = GraphicsManager::GetInstance()->Resources();
-  const bool decoration = !m_drawListIndices.empty() && m_drawListIndices.front() == DRAW_LIST_DECORATIONS;
+  const int32_t list = m_drawListIndices.empty() ? DRAW_LIST_MAIN : m_drawListIndices.front();
+  const bool decoration = list == DRAW_LIST_DECORATIONS || list == DRAW_LIST_FOUNTAINS;
   const MeshStorage* storage = nullptr;
   if (GetHolderKind() == MESH_HOLDER_SKINNED) {
     storage = resources.skinnedMeshes.Get(m_holder->name);

@@ -2,6 +2,7 @@
 
 #include "Factory/ComponentManager.h"
 #include "core/DebugConsole.h"
+#include "effects/Decorations.h"
 #include "effects/ParticleEnvironment.h"
 #include "graphics/CGraphics.h"
 #include "graphics/CText.h"
@@ -97,7 +98,7 @@ int GraphicsManager::Init() {
   m_initialised = true;
   ok &= CollectParticleTextures();
   ConnectParticleEnvironment();
-  // The fountain's decoration is built here once the decorations exist.
+  ok &= ReportStep(BuildFountain(*this), std::string("Could not make the decoration '") + kFountainStorage + "'");
   return ok ? 0 : kInitStepFailed;
 }
 

@@ -63,6 +63,17 @@ T* ArgComponent(lua_State* L, int index, ComponentType type) {
 
 inline Composite* ArgComposite(lua_State* L, int index) { return ArgComponent<Composite>(L, index, CT_COMPOSITE); }
 
+// As ArgComponent, but not once its destruction was requested: a destroyed
+// component stays in memory until the next flush, but is no longer the
+// script's to use.
+template <typename T = Component>
+T* ArgActiveComponent(lua_State* L, int index, ComponentType type) {
+  T* component = ArgComponent<T>(L, index, type);
+  ComponentManager* components = ComponentManager::GetInstance();
+  if (!component || !components || components->FindComponent(component->GetID()) != component) return nullptr;
+  return component;
+}
+
 // The live Composite held in a Lua global (such as "Player"), or null.
 Composite* GlobalComposite(lua_State* L, const char* name);
 

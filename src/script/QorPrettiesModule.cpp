@@ -1,9 +1,16 @@
 #include "Components/Composite.h"
+#include "Factory/ComponentManager.h"
+#include "Pulse/GraphicsPulses.h"
 #include "core/MersenneTwister.h"
 #include "effects/CParticleEmitter.h"
+#include "effects/Decorations.h"
 #include "effects/EmitterFile.h"
+#include "effects/Flower.h"
 #include "effects/ParticleEnvironment.h"
+#include "effects/Tree.h"
+#include "graphics/CGraphics.h"
 #include "graphics/GraphicsManager.h"
+#include "platform/math/Matrix.h"
 #include "platform/math/Vector.h"
 #include "script/Bindings.h"
 #include "script/ScriptModules.h"
@@ -11,14 +18,23 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
-// QorPretties, the emitter half: emitters made from values and presets,
+// QorPretties. The emitter half: emitters made from values and presets,
 // changed while they live, and the preset editor. Emitters travel as the
 // handle of the bare emitter component; a removed emitter (destroyed, or
 // spent and removed by the graphics manager) reads as nothing, and every
 // binding then returns no values. Counts are capped, negative or NaN rates
 // and counts are refused.
+//
+// The decoration half: trees and flowers that scripts grow, the components
+// that draw their storages, the fountain, and loose models. Trees and
+// flowers travel as script-object handles and the scripts own them; once
+// freed they read as nothing. Components travel as their handle (the
+// fountain), their registry name (the clones) or inside a Composite (a
+// model); a destroyed one reads as nothing too.
 namespace {
 
 using platform::math::Vec3;
@@ -330,6 +346,224 @@ int CommitPresets(lua_State*) {
   return 0;
 }
 
+// ---- decorations
+
+// ---- trees and flowers the scripts hold
+
+struct ScriptTree : script::ScriptObject {
+  std::unique_ptr<Tree> tree;
+};
+
+struct ScriptFlower : script::ScriptObject {
+  Flower flower;
+};
+
+// The decorations alive for scripts, freed by their destroy binding or with
+// the program.
+template <typename T>
+class HeldObjects {
+ public:
+  T* Keep(std::unique_ptr<T> object) {
+    T* kept = object.get();
+    m_objects.emplace(kept, std::move(object));
+    return kept;
+  }
+  void Free(const T* object) { m_objects.erase(object); }
+
+ private:
+  std::unordered_map<const T*, std::unique_ptr<T>> m_objects;
+};
+
+// Made after the first script object, so they go before the kit's table.
+template <typename T>
+HeldObjects<T>& Held() {
+  static HeldObjects<T> objects;
+  return objects;
+}
+
+template <typename T>
+int PushKept(lua_State* L, std::unique_ptr<T> object) {
+  script::PushObject(L, Held<T>().Keep(std::move(object)));
+  return 1;
+}
+
+// createTree's tree: depth 4, length 15, five children a branch turned by
+// pi/4, every branch starting at size 0 (781 branches).
+TreeParams ScriptTreeParams() {
+  TreeParams params;
+  params.depth = 4;
+  params.length = 15.0f;
+  params.branching = 5;
+  params.angle = 0.7853982f;
+  params.startGrowing = 5.0f;
+  return params;
+}
+
+// ---- decoration components
+
+// A component drawing the decoration storage of the handle at the position,
+// in the list; null when it can't be made.
+CGraphics* MakeDecorationComponent(const std::string& handle, int32_t list, const Vec3& position) {
+  CGraphicsArgList record(nullptr, 0, handle, GRAPHICS_FIXED_MESH, list, 1, "default");
+  auto* component = dynamic_cast<CGraphics*>(Graphics()->CreateComponent(&record));
+  if (component) component->SetPosition(position);
+  return component;
+}
+
+int PushComponentName(lua_State* L, const CGraphics* component) {
+  if (!component) return 0;
+  script::PushString(L, component->GetName());
+  return 1;
+}
+
+// The graphics component of a model the script holds; null for nil, for a
+// destroyed model and for one without it.
+CGraphics* ModelGraphics(lua_State* L, int index) {
+  auto* model = script::ArgActiveComponent<Composite>(L, index, CT_COMPOSITE);
+  return model ? dynamic_cast<CGraphics*>(model->GetComponent(CT_GRAPHICS)) : nullptr;
+}
+
+CGraphics* ArgGraphics(lua_State* L, int index) {
+  return script::ArgActiveComponent<CGraphics>(L, index, CT_GRAPHICS);
+}
+
+// ---- trees
+
+// Refused (no values) while a "tree" storage is registered: there is one
+// tree storage, and the tree that built it grows it.
+int CreateTree(lua_State* L) {
+  std::unique_ptr<Tree> tree = Tree::Create(*Graphics(), ScriptTreeParams());
+  if (!tree) return 0;
+  tree->CreateBranches();
+  auto held = std::make_unique<ScriptTree>();
+  held->tree = std::move(tree);
+  return PushKept(L, std::move(held));
+}
+
+int GrowTree(lua_State* L) {
+  if (ScriptTree* held = script::ArgObject<ScriptTree>(L, 1)) held->tree->Grow(script::ArgFloat(L, 2));
+  return 0;
+}
+
+int DestroyTree(lua_State* L) {
+  if (ScriptTree* held = script::ArgObject<ScriptTree>(L, 1)) {
+    held->tree->Destroy();
+    Held<ScriptTree>().Free(held);
+  }
+  return 0;
+}
+
+int CloneTree(lua_State* L) {
+  return PushComponentName(L, MakeDecorationComponent(Tree::kStorageName, DRAW_LIST_DECORATIONS, script::ArgVec3(L, 1)));
+}
+
+// ---- flowers
+
+// The kind, truncated, is also the number of leaf pairs; kinds below 0 or
+// above Flower::kMaxLeafPairs are refused (no values).
+int CreateFlower(lua_State* L) {
+  const int32_t kind = script::ArgInt(L, 1);
+  auto held = std::make_unique<ScriptFlower>();
+  if (!held->flower.Build(*Graphics(), FlowerName(kind), kind)) return 0;
+  held->flower.Reset();
+  return PushKept(L, std::move(held));
+}
+
+template <void (Flower::*Operation)()>
+int OnFlower(lua_State* L) {
+  if (ScriptFlower* held = script::ArgObject<ScriptFlower>(L, 1)) (held->flower.*Operation)();
+  return 0;
+}
+
+int DestroyFlower(lua_State* L) {
+  if (ScriptFlower* held = script::ArgObject<ScriptFlower>(L, 1)) Held<ScriptFlower>().Free(held);
+  return 0;
+}
+
+int CloneFlower(lua_State* L) {
+  const std::string name = FlowerName(script::ArgInt(L, 4));
+  return PushComponentName(L, MakeDecorationComponent(name, DRAW_LIST_DECORATIONS, script::ArgVec3(L, 1)));
+}
+
+// The flash is queued only for a registered component and a live flower
+// that has shown a part; the result is the last argument in every case.
+int FlashFlower(lua_State* L) {
+  const int last = lua_gettop(L);
+  const CGraphics* component = Graphics()->GraphicsComponents().Get(script::ArgString(L, 1));
+  const ScriptFlower* held = script::ArgObject<ScriptFlower>(L, 2);
+  if (component && held) held->flower.Flash(*Graphics(), *component);
+  if (last == 0) {
+    lua_pushnil(L);
+  } else {
+    lua_pushvalue(L, last);
+  }
+  return 1;
+}
+
+// ---- the fountain and models
+
+int MakeFountain(lua_State* L) {
+  script::PushComponent(L, MakeDecorationComponent(kFountainStorage, DRAW_LIST_FOUNTAINS, script::ArgVec3(L, 1)));
+  return 1;
+}
+
+int DestroyFountain(lua_State* L) {
+  if (CGraphics* component = ArgGraphics(L, 1)) Graphics()->DestroyComponent(component);
+  return 0;
+}
+
+// A model of a mesh that isn't loaded still comes back, drawing nothing; a
+// model whose graphics component can't be made comes back without it.
+int LoadModel(lua_State* L) {
+  ComponentManager* components = ComponentManager::GetInstance();
+  auto* model = components ? dynamic_cast<Composite*>(components->CreateComponent(CT_COMPOSITE, nullptr)) : nullptr;
+  if (!model) return 0;
+  CGraphicsArgList record(model, 0, script::ArgString(L, 1), GRAPHICS_STATIC_MESH, DRAW_LIST_MAIN, 1, "default");
+  if (auto* graphics = dynamic_cast<CGraphics*>(Graphics()->CreateComponent(&record))) {
+    graphics->SetOwner(model);
+    graphics->SetPosition(script::ArgVec3(L, 2));
+    // A pulse block without beat or frame hooks: it changes nothing.
+    auto pulse = std::make_unique<PulseParams>();
+    pulse->restScale = 1.0f;
+    pulse->peakScale = 2.0f;
+    graphics->SetFunctionData(std::move(pulse));
+    model->AddComponent(graphics);
+  }
+  script::PushComponent(L, model);
+  return 1;
+}
+
+int DestroyModel(lua_State* L) {
+  if (auto* model = script::ArgActiveComponent<Composite>(L, 1, CT_COMPOSITE)) {
+    ComponentManager::GetInstance()->DestroyComponent(model);
+  }
+  return 0;
+}
+
+template <void (*Change)(lua_State* L, CGraphics& component)>
+int OnModel(lua_State* L) {
+  if (CGraphics* component = ModelGraphics(L, 1)) Change(L, *component);
+  return 0;
+}
+
+void PlaceModel(lua_State* L, CGraphics& component) { component.SetPosition(script::ArgVec3(L, 2)); }
+void ScaleModel(lua_State* L, CGraphics& component) { component.SetScale(script::ArgVec3(L, 2)); }
+void TurnModel(lua_State* L, CGraphics& component) { component.SetDirection(script::ArgVec3(L, 2)); }
+// The drawn rotation only; the orientation kept for scripts stays.
+void TurnModelByAngles(lua_State* L, CGraphics& component) {
+  const Vec3 angles = script::ArgVec3(L, 2);
+  component.SetRotation(platform::math::MatrixRotationYawPitchRoll(angles.x, angles.y, angles.z));
+}
+// Any earlier tint gives way to white.
+void FadeModel(lua_State* L, CGraphics& component) { component.SetColor({1.0f, 1.0f, 1.0f, script::ArgFloat(L, 2)}); }
+
+int SetGraphicsScale(lua_State* L) {
+  if (CGraphics* component = ArgGraphics(L, 1)) ScaleModel(L, *component);
+  return 0;
+}
+
+int Nothing(lua_State*) { return 0; }
+
 // The bindings act only while the graphics manager exists.
 template <lua_CFunction Binding>
 int WhileGraphicsRuns(lua_State* L) {
@@ -372,6 +606,28 @@ const luaL_Reg kFunctions[] = {
     {"loadEmitterFromXML", WhileGraphicsRuns<LoadEmitterFromXml>},
     {"saveEmitterToXML", WhileGraphicsRuns<SaveEmitterToXml>},
     {"commitPresets", WhileGraphicsRuns<CommitPresets>},
+    {"createTree", WhileGraphicsRuns<CreateTree>},
+    {"growTree", WhileGraphicsRuns<GrowTree>},
+    {"getTreeState", Nothing},
+    {"destroyTree", WhileGraphicsRuns<DestroyTree>},
+    {"cloneTree", WhileGraphicsRuns<CloneTree>},
+    {"createFlower", WhileGraphicsRuns<CreateFlower>},
+    {"resetFlower", WhileGraphicsRuns<OnFlower<&Flower::Reset>>},
+    {"growFlower", WhileGraphicsRuns<OnFlower<&Flower::Grow>>},
+    {"getFlowerState", Nothing},
+    {"destroyFlower", WhileGraphicsRuns<DestroyFlower>},
+    {"cloneFlower", WhileGraphicsRuns<CloneFlower>},
+    {"flashFlower", WhileGraphicsRuns<FlashFlower>},
+    {"makeFountain", WhileGraphicsRuns<MakeFountain>},
+    {"destroyFountain", WhileGraphicsRuns<DestroyFountain>},
+    {"loadModel", WhileGraphicsRuns<LoadModel>},
+    {"destroyModel", DestroyModel},
+    {"setModelPos", WhileGraphicsRuns<OnModel<PlaceModel>>},
+    {"setModelScale", WhileGraphicsRuns<OnModel<ScaleModel>>},
+    {"setGraphicsScale", WhileGraphicsRuns<SetGraphicsScale>},
+    {"setModelRotation", WhileGraphicsRuns<OnModel<TurnModel>>},
+    {"setModelYPR", WhileGraphicsRuns<OnModel<TurnModelByAngles>>},
+    {"setModelAlpha", WhileGraphicsRuns<OnModel<FadeModel>>},
     {nullptr, nullptr},
 };
 
