@@ -34,6 +34,15 @@ class FlowerTest : public DecorationTest {
   }
   const std::vector<MeshInstance>& Parts(const std::string& name = "flower1") const { return Copies(name, 0); }
   const MeshInstance& Bloom(const std::string& name = "flower1") const { return Copies(name, 1)[0]; }
+  // Shows the flower's first part and flashes it on a new component of the
+  // flower's storage, which is returned (null when it can't be made).
+  CGraphics* FlashFirstPart(Flower& flower) {
+    CGraphics* component = MakeDecorationComponent(flower.GetName());
+    if (!component) return nullptr;
+    flower.Grow();
+    flower.Flash(*manager, *component);
+    return component;
+  }
   std::vector<const FadingCopies::Entry*> Fading() const {
     std::vector<const FadingCopies::Entry*> entries;
     for (const FadingCopies::Entry& entry : manager->GetFadingCopies().Entries()) entries.push_back(&entry);
@@ -211,11 +220,9 @@ TEST_F(FlowerTest, FlashBeforeGrowthQueuesNothing) {
 // The flash part is queued relative to the component and drawn through the
 // part's batch; its alpha runs down by 0.2 an update and it leaves at the fifth.
 TEST_F(FlowerTest, FlashFadesOverFiveUpdates) {
-  CGraphics* component = MakeDecorationComponent("flower1");
-  ASSERT_NE(component, nullptr);
   Flower flower = Built(1);
-  flower.Grow();
-  flower.Flash(*manager, *component);
+  CGraphics* component = FlashFirstPart(flower);
+  ASSERT_NE(component, nullptr);
   ASSERT_EQ(Fading().size(), 1u);
   const FadingCopy& copy = Fading()[0]->copy;
   EXPECT_EQ(copy.ownerId, component->GetID());
@@ -241,11 +248,9 @@ TEST_F(FlowerTest, FlashFadesOverFiveUpdates) {
 
 // A flash whose component is gone leaves the queue at the next update.
 TEST_F(FlowerTest, FlashOfADestroyedComponentGoes) {
-  CGraphics* component = MakeDecorationComponent("flower1");
-  ASSERT_NE(component, nullptr);
   Flower flower = Built(1);
-  flower.Grow();
-  flower.Flash(*manager, *component);
+  CGraphics* component = FlashFirstPart(flower);
+  ASSERT_NE(component, nullptr);
   manager->DestroyComponent(component);
   Flush();
   manager->Update(0.016f);
