@@ -17,7 +17,7 @@ using platform::math::Vec4;
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;
-constexpr float kRootAttach = 0.75f;
+constexpr float kAttach = 0.75f;
 const Vec3 kLongAxis{0.0f, 0.0f, 1.0f};
 // A cross product shorter than this is taken as zero: the parent lies along z.
 constexpr float kParallelLimit = 1e-6f;
@@ -55,6 +55,16 @@ Vec4 RandomColor(float alpha) {
 Vec3 LongAxisOf(const MeshInstance& copy) { return platform::math::Vec3TransformNormal(kLongAxis, copy.rotation); }
 
 }  // namespace
+
+TreeParams ScriptTreeParams() {
+  TreeParams params;
+  params.depth = 4;
+  params.length = 15.0f;
+  params.branching = 5;
+  params.angle = 0.7853982f;
+  params.startGrowing = 5.0f;
+  return params;
+}
 
 Vec3 ChildTurnAxis(const Vec3& parentAxis, uint32_t i, uint32_t branching) {
   Vec3 axis = platform::math::Vec3Cross(parentAxis, kLongAxis);
@@ -156,7 +166,7 @@ std::unique_ptr<Tree::Branch> Tree::CreateChildBranch(std::vector<MeshInstance>&
   }
   copy.rotation = platform::math::MatrixRotationAxis(branch->axis, turned) * parentCopy.rotation;
 
-  branch->attach = Jittered(m_params.attachJitter, kRootAttach);
+  branch->attach = Jittered(m_params.attachJitter, kAttach);
   copy.position = parentCopy.position + parentAxis * (branch->attach * parentCopy.scale.z);
 
   if (m_level < m_params.depth) {

@@ -99,6 +99,11 @@ class Tree {
   uint32_t m_counter = 0;
 };
 
+// The tree scripts make (QorPretties.createTree): depth 4, length 15, five
+// children a branch turned by pi/4, every branch starting at size 0 (781
+// branches), bark colours and no jitter.
+TreeParams ScriptTreeParams();
+
 // The axis a child of a branch pointing along parentAxis turns about: the
 // parent's axis crossed with +z, or, for a parent along z (where that cross
 // is zero), crossed with +x; then turned about the parent's axis by

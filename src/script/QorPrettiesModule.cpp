@@ -387,18 +387,6 @@ int PushKept(lua_State* L, std::unique_ptr<T> object) {
   return 1;
 }
 
-// createTree's tree: depth 4, length 15, five children a branch turned by
-// pi/4, every branch starting at size 0 (781 branches).
-TreeParams ScriptTreeParams() {
-  TreeParams params;
-  params.depth = 4;
-  params.length = 15.0f;
-  params.branching = 5;
-  params.angle = 0.7853982f;
-  params.startGrowing = 5.0f;
-  return params;
-}
-
 // ---- decoration components
 
 // A component drawing the decoration storage of the handle at the position,

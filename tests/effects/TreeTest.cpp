@@ -13,20 +13,6 @@ namespace {
 using platform::math::Vec3;
 using platform::math::Vec4;
 
-constexpr float kPi = 3.14159265f;
-
-// The tree scripts make: depth 4, length 15, five children turned by pi/4,
-// every branch starting at size 0.
-TreeParams ScriptTree() {
-  TreeParams params;
-  params.depth = 4;
-  params.length = 15.0f;
-  params.branching = 5;
-  params.angle = kPi / 4.0f;
-  params.startGrowing = 5.0f;
-  return params;
-}
-
 Vec3 LongAxis(const MeshInstance& copy) { return platform::math::Vec3TransformNormal({0.0f, 0.0f, 1.0f}, copy.rotation); }
 
 class TreeTest : public DecorationTest {
@@ -59,7 +45,7 @@ TEST_F(TreeTest, BranchCountsAreTheSumOfThePowers) {
 // The storage: one particle box per branch, centred, radius 1.5 x length;
 // every branch starts at length 0 and angle 0 (standing up with the root).
 TEST_F(TreeTest, ScriptTreeStartsAtSizeZero) {
-  std::unique_ptr<Tree> tree = MakeTree(ScriptTree());
+  std::unique_ptr<Tree> tree = MakeTree(ScriptTreeParams());
   ASSERT_NE(tree, nullptr);
   const ConglomerateStorage* storage = Decoration(Tree::kStorageName);
   ASSERT_NE(storage, nullptr);
@@ -85,7 +71,7 @@ TEST_F(TreeTest, ScriptTreeStartsAtSizeZero) {
 // axis (+y) by 2 pi i / 5, applied before its parent's rotation; it sits at
 // 0.75 of its parent's length along the parent's axis.
 TEST_F(TreeTest, GrowthSetsEveryBranchFromT) {
-  std::unique_ptr<Tree> tree = MakeTree(ScriptTree());
+  std::unique_ptr<Tree> tree = MakeTree(ScriptTreeParams());
   ASSERT_NE(tree, nullptr);
   struct Case {
     float t;
@@ -177,7 +163,7 @@ TEST_F(TreeTest, ChildOfABranchAlongZStillBends) {
   EXPECT_NEAR(platform::math::Vec3Length(axis), 1.0f, 1e-5f);
   mathexpect::ExpectNear({0.0f, 1.0f, 0.0f}, axis);
 
-  TreeParams params = ScriptTree();
+  TreeParams params = ScriptTreeParams();
   params.startGrowing = 0.0f;  // made at full angle: branch 2 lies along z
   params.depth = 3;
   std::unique_ptr<Tree> tree = MakeTree(params);
@@ -192,7 +178,7 @@ TEST_F(TreeTest, ChildOfABranchAlongZStillBends) {
 }
 
 TEST_F(TreeTest, DestroyIsIdempotentAndTheStorageStays) {
-  std::unique_ptr<Tree> tree = MakeTree(ScriptTree());
+  std::unique_ptr<Tree> tree = MakeTree(ScriptTreeParams());
   ASSERT_NE(tree, nullptr);
   tree->Grow(1.0f);
   tree->Destroy();
@@ -206,7 +192,7 @@ TEST_F(TreeTest, DestroyIsIdempotentAndTheStorageStays) {
 
 // One tree storage: a second tree is refused and the first still grows it.
 TEST_F(TreeTest, SecondTreeIsRefused) {
-  std::unique_ptr<Tree> first = MakeTree(ScriptTree());
+  std::unique_ptr<Tree> first = MakeTree(ScriptTreeParams());
   ASSERT_NE(first, nullptr);
   TreeParams small;
   small.depth = 1;
@@ -222,7 +208,7 @@ TEST_F(TreeTest, SecondTreeIsRefused) {
 
 // A tree without levels below the root is the root alone.
 TEST_F(TreeTest, DepthZeroIsTheRootAlone) {
-  TreeParams params = ScriptTree();
+  TreeParams params = ScriptTreeParams();
   params.depth = 0;
   std::unique_ptr<Tree> tree = MakeTree(params);
   ASSERT_NE(tree, nullptr);
