@@ -1,0 +1,65 @@
+#pragma once
+
+#include "FieldGenerator/GeometryStore.h"
+#include "FieldGenerator/WorldPart.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::gfx {
+class Device;
+}
+struct FCOWParams;
+
+// The terrain of one field: a grid of columns x rows points, cellSize apart,
+// with heights from lattice noise, as one triangle mesh and as the height
+// grid the physics room samples. Point (column i, row j) is vertex and
+// height j * columns + i.
+struct FieldGeometry {
+  int32_t columns = 0;
+  int32_t rows = 0;
+  float cellSize = 0.0f;
+  float frequency = 0.0f;
+  float heightScale = 0.0f;
+  WorldPart floor;
+  std::vector<float> heights;
+
+  size_t PointIndex(int32_t column, int32_t row) const { return static_cast<size_t>(row) * columns + column; }
+};
+
+// Makes and keeps the fields' geometry records under the names "field0",
+// "field1", ... (never reused while the program runs).
+class FieldGenerator {
+ public:
+  // Grids are kept between 1 and this many points a side, so that 16-bit
+  // indices name every point.
+  static constexpr int32_t kMaxPointsPerSide = 256;
+
+  explicit FieldGenerator(platform::gfx::Device* device) : m_device(device) {}
+  ~FieldGenerator();
+  FieldGenerator(const FieldGenerator&) = delete;
+  FieldGenerator& operator=(const FieldGenerator&) = delete;
+
+  // A new record; one rand draw (the noise offset). Its name.
+  std::string Generate(int32_t columns, int32_t rows, float cellSize, float heightScale, float frequency);
+  FieldGeometry* Find(const std::string& name) const { return m_records.Find(name); }
+  // Drops the record and what was made for it.
+  void Remove(const std::string& name) { m_records.Remove(name); }
+  size_t RecordCount() const { return m_records.Size(); }
+
+ private:
+  platform::gfx::Device* m_device;
+  GeometryStore<FieldGeometry> m_records;
+};
+
+// The heights of a grid: offset = rand mod 5000, then per point the scaled
+// noise at ((i + offset) f, (j + offset) f), clamped to 0 .. height scale.
+void MakeFieldHeights(FieldGeometry& field);
+// The vertices and indices of the grid from its heights.
+void MakeFieldMesh(FieldGeometry& field);
+// One texture over the whole field: the first texture coordinates of point
+// (c, r) become (c / (columns - 1), r / (rows - 1)). False (nothing changed)
+// for a field of one row or column.
+bool StretchFieldTexture(FieldGeometry& field);

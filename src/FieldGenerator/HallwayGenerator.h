@@ -1,0 +1,74 @@
+#pragma once
+
+#include "FieldGenerator/GeometryStore.h"
+#include "FieldGenerator/WorldPart.h"
+#include "platform/math/Types.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::gfx {
+class Device;
+}
+
+// The parts of a hallway.
+enum HallwayPart : int32_t { HALLWAY_FLOOR = 0, HALLWAY_WALL_A = 1, HALLWAY_WALL_B = 2 };
+constexpr int32_t kHallwayPartCount = 3;
+
+// How a hallway's floor runs from its origin end to its far end.
+enum HallwayBend : int32_t { BEND_FLAT = 0, BEND_RAMP_UP = 1, BEND_RAMP_DOWN = 2, BEND_ARCH = 3 };
+
+// A hallway: a centre line of `segments` samples that wobbles sideways, and
+// a floor and two walls along it. It runs along x, or along z when alongZ is
+// set, from its origin over segments * step, and covers 0 .. width across.
+struct HallwayGeometry {
+  int32_t segments = 0;
+  float width = 0.0f;
+  float wallHeight = 0.0f;
+  int32_t order = 0;
+  float frequency = 0.0f;
+  float step = 0.0f;
+  bool alongZ = false;
+  int32_t bendKind = BEND_FLAT;
+  std::array<WorldPart, kHallwayPartCount> parts;
+  std::vector<platform::math::Vec2> centreLine;  // (x, z) per sample
+
+  float Length() const { return static_cast<float>(segments) * step; }
+  // How much higher the far end's floor is than the origin end's.
+  float Rise() const;
+  // The floor's height at sample i.
+  float FloorHeight(int32_t i) const;
+};
+
+// Makes and keeps the hallways' geometry records under the names
+// "hallway0", "hallway1", ... (never reused while the program runs).
+class HallwayGenerator {
+ public:
+  // Segment counts are kept in this range: at least one quad, and 16-bit
+  // indices that name every vertex.
+  static constexpr int32_t kMinSegments = 2;
+  static constexpr int32_t kMaxSegments = 32768;
+
+  explicit HallwayGenerator(platform::gfx::Device* device) : m_device(device) {}
+  ~HallwayGenerator();
+  HallwayGenerator(const HallwayGenerator&) = delete;
+  HallwayGenerator& operator=(const HallwayGenerator&) = delete;
+
+  // A new record; one rand draw (the noise offset of the centre line). Its name.
+  std::string Generate(int32_t segments, float wallHeight, float width, int32_t bendKind, bool alongZ, float step,
+                       int32_t order, float frequency);
+  HallwayGeometry* Find(const std::string& name) const { return m_records.Find(name); }
+  void Remove(const std::string& name) { m_records.Remove(name); }
+  size_t RecordCount() const { return m_records.Size(); }
+
+ private:
+  platform::gfx::Device* m_device;
+  GeometryStore<HallwayGeometry> m_records;
+};
+
+// The three steps of Generate.
+void MakeHallwayCentreLine(HallwayGeometry& hallway);
+void MakeHallwayVertices(HallwayGeometry& hallway);
+void MakeHallwayIndices(HallwayGeometry& hallway);
