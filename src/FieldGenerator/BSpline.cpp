@@ -25,6 +25,8 @@ float BSplineBlend(int32_t k, int32_t t, std::span<const float> knots, float u) 
 Vec2 BSplinePoint(std::span<const Vec2> points, int32_t t, std::span<const float> knots, float u) {
   Vec2 sum(0.0f);
   for (size_t k = 0; k < points.size(); ++k) {
+    // N(k, t) is 0 outside [knots[k], knots[k + t]); adding its zero term would change nothing.
+    if (!(knots[k] <= u && u < knots[k + static_cast<size_t>(t)])) continue;
     const float weight = BSplineBlend(static_cast<int32_t>(k), t, knots, u);
     sum.x = sum.x + weight * points[k].x;
     sum.y = sum.y + weight * points[k].y;

@@ -1,6 +1,8 @@
 #include "FieldGenerator/ChamberGenerator.h"
 
+#include "FieldGenerator/WorldPartMesh.h"
 #include "platform/math/Vector.h"
+#include "world/FCOWParams.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +15,7 @@ using platform::math::Vec3;
 namespace {
 
 uint32_t g_chamberRecordCounter = 0;
+uint32_t g_chamberMeshCounter = 0;
 
 Vec2 RimPoint(float radius, float angle) { return {radius * std::cos(angle), radius * std::sin(angle)}; }
 
@@ -91,4 +94,16 @@ std::string ChamberGenerator::Generate(float radius, float height, int32_t sides
   chamber->sides = std::clamp(sides, kMinSides, kMaxSides);
   MakeChamberGeometry(*chamber);
   return m_records.Add(std::move(chamber), "chamber", g_chamberRecordCounter);
+}
+
+void ChamberGenerator::CreateMesh(const FCOWParams& params, const std::string& name) {
+  ChamberGeometry* chamber = Find(name);
+  if (!chamber || !m_device) return;
+  const PartBounds bounds{{0.0f, chamber->height / 2.0f, 0.0f}, std::max(chamber->radius, chamber->height)};
+  const std::string* textures[kChamberPartCount] = {&params.chamberFloor.oldName, &params.chamberCeiling.oldName,
+                                                    &params.chamberWall.oldName};
+  for (int32_t part = 0; part < kChamberPartCount; ++part) {
+    MakePartMesh(chamber->parts[part], *m_device, FreeMeshName("chamber", g_chamberMeshCounter), *textures[part],
+                 bounds, part == CHAMBER_CEILING);
+  }
 }

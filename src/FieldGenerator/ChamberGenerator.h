@@ -20,6 +20,8 @@ constexpr int32_t kChamberPartCount = 3;
 // centre, extruded to `height`, as a floor fan, a ceiling fan and a wall
 // strip. With sides a multiple of 4, side 1 is centred on +x and side
 // 1 + d * sides / 4 faces direction d.
+struct FCOWParams;
+
 struct ChamberGeometry {
   float radius = 0.0f;
   float height = 0.0f;
@@ -43,6 +45,10 @@ class ChamberGenerator {
 
   // A new record (sides kept between kMinSides and kMaxSides); its name.
   std::string Generate(float radius, float height, int32_t sides);
+  // The record's meshes ("chamber" and the mesh counter), textured with the
+  // old chamber floor, ceiling and wall names, and their graphics
+  // components; the ceiling's starts hidden.
+  void CreateMesh(const FCOWParams& params, const std::string& name);
   ChamberGeometry* Find(const std::string& name) const { return m_records.Find(name); }
   // Drops the record and what was made for it.
   void Remove(const std::string& name) { m_records.Remove(name); }

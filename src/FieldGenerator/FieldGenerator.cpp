@@ -1,9 +1,12 @@
 #include "FieldGenerator/FieldGenerator.h"
 
 #include "FieldGenerator/LatticeNoise.h"
+#include "FieldGenerator/WorldPartMesh.h"
+#include "world/FCOWParams.h"
 #include "platform/sys/CRand.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 uint32_t g_fieldRecordCounter = 0;
@@ -12,20 +15,40 @@ uint32_t g_fieldRecordCounter = 0;
 FieldGenerator::~FieldGenerator() = default;
 
 std::string FieldGenerator::Generate(int32_t columns, int32_t rows, float cellSize, float heightScale,
-                                     float frequency) {
+                                     float frequency, bool fill) {
   auto field = std::make_unique<FieldGeometry>();
   field->columns = std::clamp(columns, 1, kMaxPointsPerSide);
   field->rows = std::clamp(rows, 1, kMaxPointsPerSide);
   field->cellSize = cellSize;
   field->frequency = frequency;
   field->heightScale = heightScale;
+  field->noiseOffset = platform::sys::CRand() % 5000;
+  const std::string name = m_records.Add(std::move(field), "field", g_fieldRecordCounter);
+  if (fill) Fill(name);
+  return name;
+}
+
+void FieldGenerator::Fill(const std::string& name) {
+  FieldGeometry* field = Find(name);
+  if (!field || field->filled) return;
   MakeFieldHeights(*field);
   MakeFieldMesh(*field);
-  return m_records.Add(std::move(field), "field", g_fieldRecordCounter);
+  field->filled = true;
+}
+
+
+void FieldGenerator::CreateMesh(const FCOWParams& params, const std::string& name) {
+  FieldGeometry* field = Find(name);
+  if (!field || !m_device) return;
+  const float width = static_cast<float>(field->columns) * field->cellSize;
+  const float depth = static_cast<float>(field->rows) * field->cellSize;
+  const PartBounds bounds{{width / 2.0f, 0.0f, depth / 2.0f}, 0.5f * std::sqrt(width * width + depth * depth)};
+  MakePartMesh(field->floor, *m_device, FreeMeshName("field", g_fieldRecordCounter, name), params.fieldFloor.oldName,
+               bounds, false);
 }
 
 void MakeFieldHeights(FieldGeometry& field) {
-  const int32_t offset = platform::sys::CRand() % 5000;
+  const int32_t offset = field.noiseOffset;
   field.heights.assign(static_cast<size_t>(field.columns) * field.rows, 0.0f);
   for (int32_t j = 0; j < field.rows; ++j) {
     for (int32_t i = 0; i < field.columns; ++i) {

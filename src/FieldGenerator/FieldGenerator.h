@@ -23,6 +23,8 @@ struct FieldGeometry {
   float cellSize = 0.0f;
   float frequency = 0.0f;
   float heightScale = 0.0f;
+  int32_t noiseOffset = 0;  // drawn by Generate
+  bool filled = false;      // the heights, vertices and indices are made
   WorldPart floor;
   std::vector<float> heights;
 
@@ -42,8 +44,17 @@ class FieldGenerator {
   FieldGenerator(const FieldGenerator&) = delete;
   FieldGenerator& operator=(const FieldGenerator&) = delete;
 
-  // A new record; one rand draw (the noise offset). Its name.
-  std::string Generate(int32_t columns, int32_t rows, float cellSize, float heightScale, float frequency);
+  // A new record; one rand draw (the noise offset). Its name. Unless asked
+  // to fill it, the heights, vertices and indices wait for Fill (a field
+  // that is tried and dropped never costs its grid).
+  std::string Generate(int32_t columns, int32_t rows, float cellSize, float heightScale, float frequency,
+                       bool fill = true);
+  // Makes the heights, vertices and indices of a record that has none yet.
+  void Fill(const std::string& name);
+  // The record's mesh (under the record's name, or the next free field name
+  // when a loaded mesh has it), textured with the old field-floor name, and
+  // its graphics component.
+  void CreateMesh(const FCOWParams& params, const std::string& name);
   FieldGeometry* Find(const std::string& name) const { return m_records.Find(name); }
   // Drops the record and what was made for it.
   void Remove(const std::string& name) { m_records.Remove(name); }
@@ -54,8 +65,8 @@ class FieldGenerator {
   GeometryStore<FieldGeometry> m_records;
 };
 
-// The heights of a grid: offset = rand mod 5000, then per point the scaled
-// noise at ((i + offset) f, (j + offset) f), clamped to 0 .. height scale.
+// The heights of a grid: per point the scaled noise at ((i + offset) f,
+// (j + offset) f) with the record's noise offset, clamped to 0 .. height scale.
 void MakeFieldHeights(FieldGeometry& field);
 // The vertices and indices of the grid from its heights.
 void MakeFieldMesh(FieldGeometry& field);

@@ -2,7 +2,9 @@
 
 #include "FieldGenerator/BSpline.h"
 #include "FieldGenerator/LatticeNoise.h"
+#include "FieldGenerator/WorldPartMesh.h"
 #include "platform/sys/CRand.h"
+#include "world/FCOWParams.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +17,16 @@ using platform::math::Vec3;
 namespace {
 
 uint32_t g_hallwayRecordCounter = 0;
+uint32_t g_hallwayMeshCounter = 0;
 
 // (along, sideways) as a point (x, z) of a hallway running along x or z.
 Vec2 FromAxes(bool alongZ, float along, float sideways) { return alongZ ? Vec2(sideways, along) : Vec2(along, sideways); }
 float Along(bool alongZ, const Vec2& point) { return alongZ ? point.y : point.x; }
+// The same on the floor plane (y 0).
+Vec3 FromAxes3(bool alongZ, float along, float sideways) {
+  const Vec2 point = FromAxes(alongZ, along, sideways);
+  return {point.x, 0.0f, point.y};
+}
 float Sideways(bool alongZ, const Vec2& point) { return alongZ ? point.x : point.y; }
 
 // Texture coordinates run one repeat per step along the hallway; across, the
@@ -76,6 +84,19 @@ std::string HallwayGenerator::Generate(int32_t segments, float wallHeight, float
   MakeHallwayVertices(*hallway);
   MakeHallwayIndices(*hallway);
   return m_records.Add(std::move(hallway), "hallway", g_hallwayRecordCounter);
+}
+
+void HallwayGenerator::CreateMesh(const FCOWParams& params, const std::string& name) {
+  HallwayGeometry* hallway = Find(name);
+  if (!hallway || !m_device) return;
+  const float L = hallway->Length();
+  const float w = hallway->width;
+  const PartBounds bounds{FromAxes3(hallway->alongZ, L / 2.0f, w / 2.0f), std::max(L, w) / 2.0f};
+  for (int32_t part = 0; part < kHallwayPartCount; ++part) {
+    const std::string& texture = part == HALLWAY_FLOOR ? params.hallwayFloor.oldName : params.hallwayWalls.oldName;
+    MakePartMesh(hallway->parts[part], *m_device, FreeMeshName("hallway", g_hallwayMeshCounter), texture, bounds,
+                 false);
+  }
 }
 
 void MakeHallwayCentreLine(HallwayGeometry& hallway) {

@@ -42,6 +42,8 @@ struct HallwayGeometry {
   float FloorHeight(int32_t i) const;
 };
 
+struct FCOWParams;
+
 // Makes and keeps the hallways' geometry records under the names
 // "hallway0", "hallway1", ... (never reused while the program runs).
 class HallwayGenerator {
@@ -59,6 +61,9 @@ class HallwayGenerator {
   // A new record; one rand draw (the noise offset of the centre line). Its name.
   std::string Generate(int32_t segments, float wallHeight, float width, int32_t bendKind, bool alongZ, float step,
                        int32_t order, float frequency);
+  // The record's meshes ("hallway" and the mesh counter), textured with the
+  // old hallway floor and walls names, and their graphics components.
+  void CreateMesh(const FCOWParams& params, const std::string& name);
   HallwayGeometry* Find(const std::string& name) const { return m_records.Find(name); }
   void Remove(const std::string& name) { m_records.Remove(name); }
   size_t RecordCount() const { return m_records.Size(); }

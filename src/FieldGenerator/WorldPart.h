@@ -1,19 +1,29 @@
 #pragma once
 
+#include "Components/Component.h"
 #include "platform/gfx/VertexFormats.h"
 #include "platform/math/Types.h"
 
 #include <cstdint>
-#include <span>
+#include <string>
 #include <vector>
 
 // One drawable surface of a field, chamber or hallway: its vertices and its
-// 16-bit triangle list, built on the CPU by the generators.
+// 16-bit triangle list, built on the CPU by the generators, and once it is
+// drawn (WorldPartMesh.h) its mesh's registry name and its graphics
+// component. Dropping the part drops what was made for drawing it.
 struct WorldPart {
-  std::vector<platform::gfx::WorldVertex> vertices;
-  std::vector<uint16_t> indices;
+  WorldPart() = default;
+  ~WorldPart();
+  WorldPart(const WorldPart&) = delete;
+  WorldPart& operator=(const WorldPart&) = delete;
 
   uint32_t TriangleCount() const { return static_cast<uint32_t>(indices.size() / 3); }
+
+  std::vector<platform::gfx::WorldVertex> vertices;
+  std::vector<uint16_t> indices;
+  std::string meshName;        // empty: no mesh
+  ComponentHandle graphics;    // the graphics component drawing the mesh
 };
 
 // How a triangle's corners run seen from its front, for its face normal.
