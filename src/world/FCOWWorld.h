@@ -82,6 +82,10 @@ class FCOWWorld {
   void BuildHeightfields();
   void PlaceSockets();
   void ComputeTangents();
+  // The doorway steps of the first pass: a field's ground under each
+  // hallway's mouth is flattened; a chamber's wall quad at each link is taken out.
+  static void OpenFieldDoorways(FCOWField& field);
+  static void OpenChamberDoorways(FCOWChamber& chamber);
 
  private:
   void NormaliseParams(const FCOWParams& params);
@@ -94,8 +98,6 @@ class FCOWWorld {
   FCOWRoom* LastRoom() const { return m_rooms.empty() ? nullptr : m_rooms.back().get(); }
   FCOWChamber* LastChamber() const;
   float FieldAcrossOffset(const FCOWField& field, const FCOWHallway& hallway, int32_t direction);
-  static void OpenFieldDoorways(FCOWField& field);
-  static void OpenChamberDoorways(FCOWChamber& chamber);
 
   FCOWManager& m_manager;
   std::vector<std::unique_ptr<FCOWRoom>> m_rooms;

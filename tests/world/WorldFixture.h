@@ -10,6 +10,7 @@
 #include "FieldGenerator/ChamberGenerator.h"
 #include "FieldGenerator/FieldGenerator.h"
 #include "FieldGenerator/HallwayGenerator.h"
+#include "core/DebugConsole.h"
 #include "core/MersenneTwister.h"
 #include "physics/PhysicsManager.h"
 #include "platform/sys/CRand.h"
@@ -21,6 +22,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace worldtest {
 
@@ -83,6 +86,7 @@ inline uint64_t FingerprintOf(FCOWWorld& world) {
 class WorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    g_DebugConsole = &console;
     ComponentManager::CreateInstance()->Init(std::make_unique<StandardComponentFactory>());
     PhysicsManager::CreateInstance()->Init();
     FCOWManager::CreateInstance()->Init(nullptr);
@@ -93,7 +97,19 @@ class WorldTest : public ::testing::Test {
     PhysicsManager::DeleteInstance();
     ComponentManager::GetInstance()->DestroyAll();
     ComponentManager::DeleteInstance();
+    g_DebugConsole = nullptr;
   }
+
+  // The console's lines without their prompt marks.
+  std::vector<std::string> ConsoleLines() const {
+    std::vector<std::string> lines;
+    for (const std::string& line : console.GetOutput()) {
+      if (line.size() > 2 && line.find_first_not_of("> \n") != std::string::npos) lines.push_back(line.substr(2));
+    }
+    return lines;
+  }
+
+  DebugConsole console;
 
   static FCOWManager& Worlds() { return *FCOWManager::GetInstance(); }
   static PhysicsManager& Physics() { return *PhysicsManager::GetInstance(); }
