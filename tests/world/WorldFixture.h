@@ -10,9 +10,14 @@
 #include "FieldGenerator/ChamberGenerator.h"
 #include "FieldGenerator/FieldGenerator.h"
 #include "FieldGenerator/HallwayGenerator.h"
+#include "FieldGenerator/WorldPartMesh.h"
+#include "graphics/CGraphics.h"
+#include "graphics/GraphicsManager.h"
+#include "graphics/MeshStorage.h"
 #include "core/DebugConsole.h"
 #include "core/MersenneTwister.h"
 #include "physics/PhysicsManager.h"
+#include "platform/gfx/null/NullDevice.h"
 #include "platform/sys/CRand.h"
 #include "world/FCOWManager.h"
 #include "world/FCOWWorld.h"
@@ -122,6 +127,42 @@ class WorldTest : public ::testing::Test {
     params.bossKind = boss;
     return *Worlds().GenerateWorld(params, seed);
   }
+};
+
+// The same with a graphics manager on the null device (its draw lists and
+// the world's textures, no asset lists): worlds get meshes, storages and
+// graphics components.
+class WorldGraphicsTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    graphics = GraphicsManager::CreateInstance(device);
+    graphics->OnResetDevice();
+    graphics->DrawLists().CreateDefaultDrawLists();
+    for (const char* name : {"wireframe", "empty", "finalField", "qorFloorF1", "qorHallway1", "dovHallway1",
+                             "dovFloorF1", "tavHallway1", "tavFloorF1"}) {
+      AddTexture(name);
+    }
+    FCOWManager::GetInstance()->Init(&device);
+  }
+  void TearDown() override {
+    FCOWManager::DeleteInstance();
+    GraphicsManager::DeleteInstance();
+    WorldTest::TearDown();
+  }
+
+  void AddTexture(const std::string& name) {
+    auto record = std::make_unique<TextureFrames>();
+    platform::gfx::TextureDesc desc;
+    desc.width = desc.height = 4;
+    record->frames.push_back(device.CreateTexture(desc, nullptr));
+    graphics->Resources().textures.RegisterObject(std::move(record), name);
+  }
+
+  static void Flush() { ComponentManager::GetInstance()->FlushPendingDeletes(); }
+
+  platform::gfx::NullDevice device;
+  GraphicsManager* graphics = nullptr;
 };
 
 }  // namespace worldtest
