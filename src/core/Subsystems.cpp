@@ -10,6 +10,7 @@
 #include "physics/PhysicsManager.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptModules.h"
+#include "world/FCOWManager.h"
 
 #include <memory>
 
@@ -42,9 +43,13 @@ Result CreateOnly() {
   return Result::Initialized;
 }
 
+platform::gfx::Device* GraphicsDevice() {
+  GraphicsManager* graphics = GraphicsManager::GetInstance();
+  return graphics ? &graphics->GetDevice() : nullptr;
+}
+
 }  // namespace
 
-// The world manager (4) takes its place between these rows when it arrives.
 std::vector<Subsystem> GameSubsystems(const GameOptions& options) {
   return {
       {.name = "ComponentManager",
@@ -111,6 +116,15 @@ std::vector<Subsystem> GameSubsystems(const GameOptions& options) {
        .isInitialized = IsInitialized<PhysicsManager>,
        .shutdown = [] { PhysicsManager::GetInstance()->Shutdown(); },
        .destroy = PhysicsManager::DeleteInstance},
+      // Its generators make meshes on the graphics manager's device (none
+      // without one: the worlds then have no meshes).
+      {.name = "FCOWManager",
+       .shutdownStep = 4,
+       .initLines = Subsystem::InitLines::Result,
+       .init = [] { return CreateAndInit<FCOWManager>([](FCOWManager& worlds) { return worlds.Init(GraphicsDevice()); }); },
+       .isInitialized = IsInitialized<FCOWManager>,
+       .shutdown = [] { FCOWManager::GetInstance()->Shutdown(); },
+       .destroy = FCOWManager::DeleteInstance},
       // Runs the shut-down script and closes the Lua state when it stops.
       {.name = "ScriptManager",
        .shutdownStep = 2,

@@ -12,18 +12,17 @@ using platform::math::Vec3;
 
 namespace {
 
-WorldPart Triangle(const Vec3& a, const Vec3& b, const Vec3& c) {
-  WorldPart part;
+void MakeTriangle(WorldPart& part, const Vec3& a, const Vec3& b, const Vec3& c) {
   for (const Vec3& p : {a, b, c}) part.vertices.push_back({p, Vec3(0.0f), {}, {}});
   part.indices = {0, 1, 2};
-  return part;
 }
 
 }  // namespace
 
 // (a, b, c) faces (b - a) x (c - a) counter-clockwise, the other way clockwise.
 TEST(WorldPart, FaceNormalFollowsTheWinding) {
-  WorldPart part = Triangle({0, 0, 0}, {1, 0, 0}, {0, 0, 1});
+  WorldPart part;
+  MakeTriangle(part, {0, 0, 0}, {1, 0, 0}, {0, 0, 1});
   ComputeVertexNormals(part, Winding::CounterClockwise);
   mathexpect::ExpectNear(Vec3(0, -1, 0), part.vertices[0].normal);
   ComputeVertexNormals(part, Winding::Clockwise);
@@ -60,7 +59,8 @@ TEST(WorldPart, GeneratedFloorsFaceUp) {
 }
 
 TEST(WorldPart, DegenerateFacesAddNothing) {
-  WorldPart part = Triangle({0, 0, 0}, {1, 0, 0}, {0, 0, 1});
+  WorldPart part;
+  MakeTriangle(part, {0, 0, 0}, {1, 0, 0}, {0, 0, 1});
   part.indices.insert(part.indices.end(), {0, 0, 0, 1, 1, 2, 7, 0, 1});  // zeroed, collapsed, out of range
   ComputeVertexNormals(part, Winding::Clockwise);
   mathexpect::ExpectNear(Vec3(0, 1, 0), part.vertices[0].normal);

@@ -12,6 +12,7 @@
 #include "input/InputManager.h"
 #include "platform/app/AppMessage.h"
 #include "physics/PhysicsManager.h"
+#include "world/FCOWManager.h"
 #include "platform/gfx/null/NullDevice.h"
 #include "platform/input/scripted/ScriptedInputBackend.h"
 #include "script/ScriptManager.h"
@@ -116,6 +117,7 @@ TEST_F(GameLoopTest, GameManagersStartAndStopInTheirOrderWithTheirLines) {
     PhysicsManager* physics = PhysicsManager::GetInstance();
     ASSERT_TRUE(physics && physics->IsInitialized());
     EXPECT_EQ(FindModuleForType(CT_NEWTONIAN), physics);
+    EXPECT_TRUE(FCOWManager::GetInstance() && FCOWManager::GetInstance()->IsInitialized());
     EXPECT_TRUE(loop->Console().HasEntry("dump"));
     // A beat restarts the physics pulse ramp before the physics update of
     // the same frame advances it (period 1 s: 2 x 0.016).
@@ -128,9 +130,10 @@ TEST_F(GameLoopTest, GameManagersStartAndStopInTheirOrderWithTheirLines) {
                 ElementsAre("Debug console initialized", "GraphicsManager failed to initialize",
                             "InputManager initialized",
                             "AudioManager: cannot read global settings 'Assets/Qorvane.xgs'; using the built-in settings",
-                            "PhysicsManager initialized", "ScriptManager initialized",
+                            "PhysicsManager initialized", "FCOWManager initialized", "ScriptManager initialized",
                             "Shutting down ScriptManager...", "ScriptManager successfully destroyed",
-                            "TimeManager successfully destroyed", "Shutting down PhysicsManager...",
+                            "TimeManager successfully destroyed", "Shutting down FCOWManager...",
+                            "FCOWManager successfully destroyed", "Shutting down PhysicsManager...",
                             "PhysicsManager successfully destroyed", "Shutting down AudioManager...",
                             "AudioManager successfully destroyed", "Shutting down InputManager...",
                             "InputManager successfully destroyed", "GraphicsManager successfully destroyed",
@@ -143,6 +146,7 @@ TEST_F(GameLoopTest, GameManagersStartAndStopInTheirOrderWithTheirLines) {
   EXPECT_EQ(ScriptManager::GetInstance(), nullptr);
   EXPECT_EQ(TimeManager::GetInstance(), nullptr);
   EXPECT_EQ(PhysicsManager::GetInstance(), nullptr);
+  EXPECT_EQ(FCOWManager::GetInstance(), nullptr);
   EXPECT_EQ(FindModuleForType(CT_NEWTONIAN), nullptr);
   std::filesystem::current_path(previous);
 }

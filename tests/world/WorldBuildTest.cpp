@@ -98,7 +98,9 @@ TEST_F(WorldTest, WalkBuildsOneChain) {
       const auto& rooms = world.GetRooms();
       const auto& links = world.GetLinks();
       // A tall first chamber can leave no room for a second: the walk then stops.
-      if (rooms.size() < 12u) EXPECT_THAT(ConsoleLines().back(), testing::StartsWith("World stopped at ")) << seed;
+      if (rooms.size() < 12u) {
+        EXPECT_THAT(ConsoleLines().back(), testing::StartsWith("World stopped at ")) << seed;
+      }
       ASSERT_EQ(links.size(), rooms.size() - 1);
       for (size_t k = 0; k < links.size(); ++k) {
         const int32_t d = LeavingSide(world, k);
@@ -110,7 +112,9 @@ TEST_F(WorldTest, WalkBuildsOneChain) {
         EXPECT_EQ(hallway.alongZ, IsAlongZ(d));
         EXPECT_EQ(hallway.segments % 2, 0);
         for (const FCOWRoom* end : {rooms[k].get(), rooms[k + 1].get()}) {
-          if (end->GetType() == FCOW_ROOM_CHAMBER) EXPECT_FLOAT_EQ(hallway.width, ChamberOf(*end).doorWidth);
+          if (end->GetType() == FCOW_ROOM_CHAMBER) {
+            EXPECT_FLOAT_EQ(hallway.width, ChamberOf(*end).doorWidth);
+          }
         }
         EXPECT_EQ(links[k]->GetPhysicsRoom().GetIndex(), static_cast<int32_t>(rooms.size() + k));
       }

@@ -139,7 +139,9 @@ TEST(WorldTypes, RangesOfTheMixedTypes) {
         ASSERT_GE(height, 20.0f);
         ASSERT_LE(height, heightTop);
       }
-      if (type != FCOW_WORLD_VIZCHAM) ASSERT_LE(p.chamberHeightMin, p.chamberHeightMax);
+      if (type != FCOW_WORLD_VIZCHAM) {
+        ASSERT_LE(p.chamberHeightMin, p.chamberHeightMax);
+      }
     }
   }
 }
