@@ -135,9 +135,12 @@ void UploadPart(const WorldPart& part) {
   if (indices.size() == part.indices.size()) std::memcpy(indices.data(), part.indices.data(), indices.size_bytes());
 }
 
-void SetPartTexture(const WorldPart& part, const std::string& texture) {
-  StdMeshStorage* storage = PartStorage(part);
+void RetextureStorage(StdMeshStorage& storage, const std::string& texture) {
   GraphicsManager* graphics = GraphicsManager::GetInstance();
-  if (!storage || !graphics) return;
-  storage->subsetTextures.assign(std::max<size_t>(storage->subsetTextures.size(), 1), BoundHolder(*graphics, texture));
+  if (!graphics) return;
+  storage.subsetTextures.assign(std::max<size_t>(storage.subsetTextures.size(), 1), BoundHolder(*graphics, texture));
+}
+
+void SetPartTexture(const WorldPart& part, const std::string& texture) {
+  if (StdMeshStorage* storage = PartStorage(part)) RetextureStorage(*storage, texture);
 }

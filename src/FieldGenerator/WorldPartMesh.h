@@ -46,6 +46,8 @@ void SetPartVisible(const WorldPart& part, bool visible);
 void SetPartPosition(const WorldPart& part, const platform::math::Vec3& position);
 // The part's vertices and indices are copied into its mesh again.
 void UploadPart(const WorldPart& part);
-// Every subset of the part's storage gets a new white texture holder bound
-// to the texture name (one that names no texture: a holder without texture).
+// Every subset of the storage gets a new white texture holder bound to the
+// texture name (one that names no texture: a holder without texture).
+void RetextureStorage(StdMeshStorage& storage, const std::string& texture);
+// The same for the part's storage.
 void SetPartTexture(const WorldPart& part, const std::string& texture);

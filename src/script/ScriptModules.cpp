@@ -15,9 +15,7 @@ const luaL_Reg kGfxFunctions[] = {{"getResolution", QorScriptGetViewportDim}, {n
 
 const luaL_Reg* QorEnemyFunctions() { return kNoFunctions; }
 const luaL_Reg* QorPlayerFunctions() { return kNoFunctions; }
-const luaL_Reg* QorWorldFunctions() { return kNoFunctions; }
 const luaL_Reg* QorGfxFunctions() { return kGfxFunctions; }
-const luaL_Reg* QorPhysicsFunctions() { return kNoFunctions; }
 
 void RegisterScriptModules() {
   ScriptManager* manager = ScriptManager::GetInstance();
