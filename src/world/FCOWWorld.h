@@ -27,7 +27,7 @@ class FCOWWorld {
   static constexpr int32_t kMaxRoomCount = 256;
   // The walk gives up after this many hallways, rooms and backtracks that
   // did not fit, keeping the rooms it has.
-  static constexpr int32_t kMaxFailedAttempts = 4000;
+  static constexpr int32_t kMaxFailedAttempts = 2000;
 
   explicit FCOWWorld(FCOWManager& manager) : m_manager(manager) {}
   ~FCOWWorld();
