@@ -1,5 +1,7 @@
 #include "FieldGenerator/BSpline.h"
 
+#include <algorithm>
+
 using platform::math::Vec2;
 
 std::vector<float> BSplineKnots(int32_t m, int32_t t) {
@@ -23,9 +25,14 @@ float BSplineBlend(int32_t k, int32_t t, std::span<const float> knots, float u) 
 }
 
 Vec2 BSplinePoint(std::span<const Vec2> points, int32_t t, std::span<const float> knots, float u) {
+  // N(k, t) is 0 outside [knots[k], knots[k + t]), so only the t points
+  // before the knot span holding u weigh in; adding the others' zero terms
+  // would change nothing.
+  const auto span = static_cast<size_t>(std::upper_bound(knots.begin(), knots.end(), u) - knots.begin());
+  const size_t first = span > static_cast<size_t>(t) ? span - static_cast<size_t>(t) : 0;
+  const size_t end = std::min(span, points.size());
   Vec2 sum(0.0f);
-  for (size_t k = 0; k < points.size(); ++k) {
-    // N(k, t) is 0 outside [knots[k], knots[k + t]); adding its zero term would change nothing.
+  for (size_t k = first; k < end; ++k) {
     if (!(knots[k] <= u && u < knots[k + static_cast<size_t>(t)])) continue;
     const float weight = BSplineBlend(static_cast<int32_t>(k), t, knots, u);
     sum.x = sum.x + weight * points[k].x;

@@ -69,7 +69,7 @@ float HallwayGeometry::FloorHeight(int32_t i) const {
 HallwayGenerator::~HallwayGenerator() = default;
 
 std::string HallwayGenerator::Generate(int32_t segments, float wallHeight, float width, int32_t bendKind,
-                                       bool alongZ, float step, int32_t order, float frequency) {
+                                       bool alongZ, float step, int32_t order, float frequency, bool fill) {
   auto hallway = std::make_unique<HallwayGeometry>();
   hallway->segments = std::clamp(segments, kMinSegments, kMaxSegments);
   hallway->wallHeight = wallHeight;
@@ -80,10 +80,19 @@ std::string HallwayGenerator::Generate(int32_t segments, float wallHeight, float
   hallway->step = step;
   hallway->alongZ = alongZ;
   hallway->bendKind = bendKind;
+  hallway->noiseOffset = platform::sys::CRand() % 5000;
+  const std::string name = m_records.Add(std::move(hallway), "hallway", g_hallwayRecordCounter);
+  if (fill) Fill(name);
+  return name;
+}
+
+void HallwayGenerator::Fill(const std::string& name) {
+  HallwayGeometry* hallway = Find(name);
+  if (!hallway || hallway->filled) return;
   MakeHallwayCentreLine(*hallway);
   MakeHallwayVertices(*hallway);
   MakeHallwayIndices(*hallway);
-  return m_records.Add(std::move(hallway), "hallway", g_hallwayRecordCounter);
+  hallway->filled = true;
 }
 
 void HallwayGenerator::CreateMesh(const FCOWParams& params, const std::string& name) {
@@ -100,7 +109,7 @@ void HallwayGenerator::CreateMesh(const FCOWParams& params, const std::string& n
 }
 
 void MakeHallwayCentreLine(HallwayGeometry& hallway) {
-  const int32_t offset = platform::sys::CRand() % 5000;
+  const int32_t offset = hallway.noiseOffset;
   const int32_t n = hallway.segments;
   std::vector<Vec2> control;
   control.reserve(static_cast<size_t>(n) + 1);

@@ -32,6 +32,8 @@ struct HallwayGeometry {
   float step = 0.0f;
   bool alongZ = false;
   int32_t bendKind = BEND_FLAT;
+  int32_t noiseOffset = 0;  // drawn by Generate
+  bool filled = false;      // the centre line, vertices and indices are made
   std::array<WorldPart, kHallwayPartCount> parts;
   std::vector<platform::math::Vec2> centreLine;  // (x, z) per sample
 
@@ -58,9 +60,13 @@ class HallwayGenerator {
   HallwayGenerator(const HallwayGenerator&) = delete;
   HallwayGenerator& operator=(const HallwayGenerator&) = delete;
 
-  // A new record; one rand draw (the noise offset of the centre line). Its name.
+  // A new record; one rand draw (the noise offset of the centre line). Its
+  // name. Unless asked to fill it, the centre line, vertices and indices
+  // wait for Fill (a hallway that is tried and dropped never costs them).
   std::string Generate(int32_t segments, float wallHeight, float width, int32_t bendKind, bool alongZ, float step,
-                       int32_t order, float frequency);
+                       int32_t order, float frequency, bool fill = true);
+  // Makes the centre line, vertices and indices of a record that has none yet.
+  void Fill(const std::string& name);
   // The record's meshes ("hallway" and the mesh counter), textured with the
   // old hallway floor and walls names, and their graphics components.
   void CreateMesh(const FCOWParams& params, const std::string& name);
@@ -73,7 +79,7 @@ class HallwayGenerator {
   GeometryStore<HallwayGeometry> m_records;
 };
 
-// The three steps of Generate.
+// The three steps of Fill; the centre line's noise starts at the record's offset.
 void MakeHallwayCentreLine(HallwayGeometry& hallway);
 void MakeHallwayVertices(HallwayGeometry& hallway);
 void MakeHallwayIndices(HallwayGeometry& hallway);

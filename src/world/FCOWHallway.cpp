@@ -42,10 +42,12 @@ FCOWHallway::~FCOWHallway() {
 void FCOWHallway::Generate(int32_t segments, float wallHeight, float width, int32_t bendKind, bool alongZ, float step,
                            int32_t order, float frequency) {
   HallwayGenerator& generator = m_world.GetManager().Hallways();
-  m_key = generator.Generate(segments, wallHeight, width, bendKind, alongZ, step, order, frequency);
+  m_key = generator.Generate(segments, wallHeight, width, bendKind, alongZ, step, order, frequency, false);
   m_geometry = generator.Find(m_key);
   ComputeBounds();
 }
+
+void FCOWHallway::CompleteGeometry() { m_world.GetManager().Hallways().Fill(m_key); }
 
 std::span<WorldPart> FCOWHallway::Parts() {
   return m_geometry ? std::span<WorldPart>(m_geometry->parts) : std::span<WorldPart>();

@@ -199,6 +199,8 @@ class FCOWHallway final : public FCOWLink {
   explicit FCOWHallway(FCOWWorld& world) : FCOWLink(world) {}
   ~FCOWHallway() override;
 
+  // The record's measures and its noise draw; the centre line and the
+  // meshes' vertices wait for Realise.
   void Generate(int32_t segments, float wallHeight, float width, int32_t bendKind, bool alongZ, float step,
                 int32_t order, float frequency);
   HallwayGeometry* GetGeometry() const { return m_geometry; }
@@ -212,6 +214,8 @@ class FCOWHallway final : public FCOWLink {
   std::span<WorldPart> Parts() override;
 
  private:
+  void CompleteGeometry() override;
+
   std::string m_key;
   HallwayGeometry* m_geometry = nullptr;
 };

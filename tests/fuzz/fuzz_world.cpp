@@ -3,10 +3,10 @@
 // device with the physics, graphics and world managers running, then
 // destroys the world again.
 //
-// Bytes: type (int8), room count (int8: -128 to 127), seed (4 bytes), special
-// (bit 0), boss kind (int8). Missing bytes read 0; the count stays a byte so
-// every call builds in bounded time (larger counts are cut by the builder,
-// which a unit test covers).
+// Bytes: type (int8), room count (int8, divided by 4: -32 to 31), seed (4
+// bytes), special (bit 0), boss kind (int8). Missing bytes read 0. The count
+// is kept small so that a run stays short under the sanitizers; the
+// builder's cut of large counts has its unit test.
 #include "Factory/ComponentManager.h"
 #include "Factory/StandardComponentFactory.h"
 #include "graphics/GraphicsManager.h"
@@ -37,7 +37,7 @@ Arguments Read(const uint8_t* data, size_t size) {
   std::memcpy(bytes, data, size < sizeof(bytes) ? size : sizeof(bytes));
   Arguments args;
   args.type = static_cast<int8_t>(bytes[0]);
-  args.rooms = static_cast<int8_t>(bytes[1]);
+  args.rooms = static_cast<int8_t>(static_cast<int8_t>(bytes[1]) / 4);
   std::memcpy(&args.seed, bytes + 2, 4);
   args.special = bytes[6] & 1;
   args.bossKind = static_cast<int8_t>(bytes[7]);

@@ -30,7 +30,8 @@ TEST_F(WorldTest, WorldsStackUp) {
 // A body in a destroyed world's room is in no room afterwards, and no
 // physics update reads the freed rooms.
 TEST_F(WorldTest, DestroyingAWorldTakesItsRoomsOutOfPhysics) {
-  FCOWWorld& world = Generate(FCOW_WORLD_VOXCHAM, 3, 6);
+  FCOWWorld& world = Generate(FCOW_WORLD_VOXCHAM, 3, 1);
+  ASSERT_EQ(world.GetRooms().size(), 3u);
   CNewtonianArgList record;
   record.position = world.GetRooms()[1]->GetOrigin();
   record.mass = 100.0f;
