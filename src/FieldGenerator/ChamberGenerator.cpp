@@ -75,8 +75,6 @@ void MakeIndices(ChamberGeometry& chamber) {
 
 }  // namespace
 
-ChamberGenerator::~ChamberGenerator() = default;
-
 float ChamberAngleStep(int32_t sides) { return 2.0f * std::numbers::pi_v<float> / static_cast<float>(sides); }
 
 float ChamberStartAngle(int32_t sides) { return sides % 4 == 0 ? -ChamberAngleStep(sides) / 2.0f : 0.0f; }
@@ -93,7 +91,7 @@ std::string ChamberGenerator::Generate(float radius, float height, int32_t sides
   chamber->height = height;
   chamber->sides = std::clamp(sides, kMinSides, kMaxSides);
   MakeChamberGeometry(*chamber);
-  return m_records.Add(std::move(chamber), "chamber", g_chamberRecordCounter);
+  return Add(std::move(chamber), "chamber", g_chamberRecordCounter);
 }
 
 void ChamberGenerator::CreateMesh(const FCOWParams& params, const std::string& name) {

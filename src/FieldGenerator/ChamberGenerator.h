@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldGenerator/GeometryStore.h"
+#include "FieldGenerator/WorldGenerator.h"
 #include "FieldGenerator/WorldPart.h"
 
 #include <array>
@@ -33,15 +33,12 @@ struct ChamberGeometry {
 
 // Makes and keeps the chambers' geometry records under the names
 // "chamber0", "chamber1", ... (never reused while the program runs).
-class ChamberGenerator {
+class ChamberGenerator : public WorldGenerator<ChamberGeometry> {
  public:
   static constexpr int32_t kMinSides = 3;
   static constexpr int32_t kMaxSides = 4096;
 
-  explicit ChamberGenerator(platform::gfx::Device* device) : m_device(device) {}
-  ~ChamberGenerator();
-  ChamberGenerator(const ChamberGenerator&) = delete;
-  ChamberGenerator& operator=(const ChamberGenerator&) = delete;
+  explicit ChamberGenerator(platform::gfx::Device* device) : WorldGenerator(device) {}
 
   // A new record (sides kept between kMinSides and kMaxSides); its name.
   std::string Generate(float radius, float height, int32_t sides);
@@ -49,14 +46,6 @@ class ChamberGenerator {
   // old chamber floor, ceiling and wall names, and their graphics
   // components; the ceiling's starts hidden.
   void CreateMesh(const FCOWParams& params, const std::string& name);
-  ChamberGeometry* Find(const std::string& name) const { return m_records.Find(name); }
-  // Drops the record and what was made for it.
-  void Remove(const std::string& name) { m_records.Remove(name); }
-  size_t RecordCount() const { return m_records.Size(); }
-
- private:
-  platform::gfx::Device* m_device;
-  GeometryStore<ChamberGeometry> m_records;
 };
 
 // The angle between corners and the first corner's angle (half a step

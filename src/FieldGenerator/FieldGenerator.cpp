@@ -12,8 +12,6 @@ namespace {
 uint32_t g_fieldRecordCounter = 0;
 }  // namespace
 
-FieldGenerator::~FieldGenerator() = default;
-
 std::string FieldGenerator::Generate(int32_t columns, int32_t rows, float cellSize, float heightScale,
                                      float frequency, bool fill) {
   auto field = std::make_unique<FieldGeometry>();
@@ -23,20 +21,17 @@ std::string FieldGenerator::Generate(int32_t columns, int32_t rows, float cellSi
   field->frequency = frequency;
   field->heightScale = heightScale;
   field->noiseOffset = platform::sys::CRand() % 5000;
-  const std::string name = m_records.Add(std::move(field), "field", g_fieldRecordCounter);
+  const std::string name = Add(std::move(field), "field", g_fieldRecordCounter);
   if (fill) Fill(name);
   return name;
 }
 
 void FieldGenerator::Fill(const std::string& name) {
-  FieldGeometry* field = Find(name);
-  if (!field || field->filled) return;
-  MakeFieldHeights(*field);
-  MakeFieldMesh(*field);
-  field->filled = true;
+  FillOnce(name, [](FieldGeometry& field) {
+    MakeFieldHeights(field);
+    MakeFieldMesh(field);
+  });
 }
-
-
 void FieldGenerator::CreateMesh(const FCOWParams& params, const std::string& name) {
   FieldGeometry* field = Find(name);
   if (!field || !m_device) return;

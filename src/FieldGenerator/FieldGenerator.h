@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldGenerator/GeometryStore.h"
+#include "FieldGenerator/WorldGenerator.h"
 #include "FieldGenerator/WorldPart.h"
 
 #include <cstdint>
@@ -33,16 +33,13 @@ struct FieldGeometry {
 
 // Makes and keeps the fields' geometry records under the names "field0",
 // "field1", ... (never reused while the program runs).
-class FieldGenerator {
+class FieldGenerator : public WorldGenerator<FieldGeometry> {
  public:
   // Grids are kept between 1 and this many points a side, so that 16-bit
   // indices name every point.
   static constexpr int32_t kMaxPointsPerSide = 256;
 
-  explicit FieldGenerator(platform::gfx::Device* device) : m_device(device) {}
-  ~FieldGenerator();
-  FieldGenerator(const FieldGenerator&) = delete;
-  FieldGenerator& operator=(const FieldGenerator&) = delete;
+  explicit FieldGenerator(platform::gfx::Device* device) : WorldGenerator(device) {}
 
   // A new record; one rand draw (the noise offset). Its name. Unless asked
   // to fill it, the heights, vertices and indices wait for Fill (a field
@@ -55,14 +52,6 @@ class FieldGenerator {
   // when a loaded mesh has it), textured with the old field-floor name, and
   // its graphics component.
   void CreateMesh(const FCOWParams& params, const std::string& name);
-  FieldGeometry* Find(const std::string& name) const { return m_records.Find(name); }
-  // Drops the record and what was made for it.
-  void Remove(const std::string& name) { m_records.Remove(name); }
-  size_t RecordCount() const { return m_records.Size(); }
-
- private:
-  platform::gfx::Device* m_device;
-  GeometryStore<FieldGeometry> m_records;
 };
 
 // The heights of a grid: per point the scaled noise at ((i + offset) f,

@@ -66,8 +66,6 @@ float HallwayGeometry::FloorHeight(int32_t i) const {
   }
 }
 
-HallwayGenerator::~HallwayGenerator() = default;
-
 std::string HallwayGenerator::Generate(int32_t segments, float wallHeight, float width, int32_t bendKind,
                                        bool alongZ, float step, int32_t order, float frequency, bool fill) {
   auto hallway = std::make_unique<HallwayGeometry>();
@@ -81,18 +79,17 @@ std::string HallwayGenerator::Generate(int32_t segments, float wallHeight, float
   hallway->alongZ = alongZ;
   hallway->bendKind = bendKind;
   hallway->noiseOffset = platform::sys::CRand() % 5000;
-  const std::string name = m_records.Add(std::move(hallway), "hallway", g_hallwayRecordCounter);
+  const std::string name = Add(std::move(hallway), "hallway", g_hallwayRecordCounter);
   if (fill) Fill(name);
   return name;
 }
 
 void HallwayGenerator::Fill(const std::string& name) {
-  HallwayGeometry* hallway = Find(name);
-  if (!hallway || hallway->filled) return;
-  MakeHallwayCentreLine(*hallway);
-  MakeHallwayVertices(*hallway);
-  MakeHallwayIndices(*hallway);
-  hallway->filled = true;
+  FillOnce(name, [](HallwayGeometry& hallway) {
+    MakeHallwayCentreLine(hallway);
+    MakeHallwayVertices(hallway);
+    MakeHallwayIndices(hallway);
+  });
 }
 
 void HallwayGenerator::CreateMesh(const FCOWParams& params, const std::string& name) {

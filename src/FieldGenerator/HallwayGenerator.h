@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldGenerator/GeometryStore.h"
+#include "FieldGenerator/WorldGenerator.h"
 #include "FieldGenerator/WorldPart.h"
 #include "platform/math/Types.h"
 
@@ -48,17 +48,14 @@ struct FCOWParams;
 
 // Makes and keeps the hallways' geometry records under the names
 // "hallway0", "hallway1", ... (never reused while the program runs).
-class HallwayGenerator {
+class HallwayGenerator : public WorldGenerator<HallwayGeometry> {
  public:
   // Segment counts are kept in this range: at least one quad, and 16-bit
   // indices that name every vertex.
   static constexpr int32_t kMinSegments = 2;
   static constexpr int32_t kMaxSegments = 32768;
 
-  explicit HallwayGenerator(platform::gfx::Device* device) : m_device(device) {}
-  ~HallwayGenerator();
-  HallwayGenerator(const HallwayGenerator&) = delete;
-  HallwayGenerator& operator=(const HallwayGenerator&) = delete;
+  explicit HallwayGenerator(platform::gfx::Device* device) : WorldGenerator(device) {}
 
   // A new record; one rand draw (the noise offset of the centre line). Its
   // name. Unless asked to fill it, the centre line, vertices and indices
@@ -70,13 +67,6 @@ class HallwayGenerator {
   // The record's meshes ("hallway" and the mesh counter), textured with the
   // old hallway floor and walls names, and their graphics components.
   void CreateMesh(const FCOWParams& params, const std::string& name);
-  HallwayGeometry* Find(const std::string& name) const { return m_records.Find(name); }
-  void Remove(const std::string& name) { m_records.Remove(name); }
-  size_t RecordCount() const { return m_records.Size(); }
-
- private:
-  platform::gfx::Device* m_device;
-  GeometryStore<HallwayGeometry> m_records;
 };
 
 // The three steps of Fill; the centre line's noise starts at the record's offset.

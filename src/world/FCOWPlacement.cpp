@@ -10,6 +10,14 @@ using platform::math::Vec3;
 // covers its origin to origin + L along and origin to origin + width across;
 // its far end is `rise` higher than its origin.
 
+bool SpheresOverlap(const FCOWSphere& a, const FCOWSphere& b) {
+  const float dx = b.centre.x - a.centre.x;
+  const float dy = b.centre.y - a.centre.y;
+  const float dz = b.centre.z - a.centre.z;
+  const float reach = a.radius + b.radius;
+  return dx * dx + dy * dy + dz * dz <= reach * reach;
+}
+
 namespace {
 
 struct Axes {
@@ -23,35 +31,25 @@ struct Axes {
 // A hallway leaving by side 0 or 1 starts on that side; by 2 or 3 it ends there.
 bool LeavesForward(int32_t direction) { return direction == FCOW_DIR_EAST || direction == FCOW_DIR_NORTH; }
 
+
+// The object's sphere meets another object of its own kind, or one of the
+// other kind that none of its sides holds.
+template <typename Same, typename Other>
+bool OverlapsAny(const FCOWObject& object, const Same& sameKind, const Other& otherKind) {
+  for (const auto& other : sameKind) {
+    if (other.get() != &object && SpheresOverlap(object.GetBounds(), other->GetBounds())) return true;
+  }
+  for (const auto& other : otherKind) {
+    if (!object.Holds(other.get()) && SpheresOverlap(object.GetBounds(), other->GetBounds())) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-bool SpheresOverlap(const FCOWSphere& a, const FCOWSphere& b) {
-  const float dx = b.centre.x - a.centre.x;
-  const float dy = b.centre.y - a.centre.y;
-  const float dz = b.centre.z - a.centre.z;
-  const float reach = a.radius + b.radius;
-  return dx * dx + dy * dy + dz * dz <= reach * reach;
-}
+bool FCOWWorld::RoomOverlaps(const FCOWRoom& room) const { return OverlapsAny(room, m_rooms, m_links); }
 
-bool FCOWWorld::RoomOverlaps(const FCOWRoom& room) const {
-  for (const auto& other : m_rooms) {
-    if (other.get() != &room && SpheresOverlap(room.GetBounds(), other->GetBounds())) return true;
-  }
-  for (const auto& link : m_links) {
-    if (!room.Holds(link.get()) && SpheresOverlap(room.GetBounds(), link->GetBounds())) return true;
-  }
-  return false;
-}
-
-bool FCOWWorld::LinkOverlaps(const FCOWLink& link) const {
-  for (const auto& other : m_links) {
-    if (other.get() != &link && SpheresOverlap(link.GetBounds(), other->GetBounds())) return true;
-  }
-  for (const auto& room : m_rooms) {
-    if (!link.Holds(room.get()) && SpheresOverlap(link.GetBounds(), room->GetBounds())) return true;
-  }
-  return false;
-}
+bool FCOWWorld::LinkOverlaps(const FCOWLink& link) const { return OverlapsAny(link, m_links, m_rooms); }
 
 // Where across the field's side the hallway meets it: centred, or drawn
 // between the side's start and its end less the hallway's width.

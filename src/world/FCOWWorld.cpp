@@ -200,10 +200,14 @@ FCOWHallway& FCOWWorld::CreateHallway(bool alongZ, int32_t bendKind, float width
 }
 
 FCOWField& FCOWWorld::CreateField() {
-  auto field = std::make_unique<FCOWField>(*this);
   const int32_t columns = DrawCount(m_params.fieldColumnsMin, m_params.fieldColumnsMax);
   const int32_t rows = DrawCount(m_params.fieldRowsMin, m_params.fieldRowsMax);
-  field->Generate(columns, rows, m_params.cellSize, m_params.heightScale, kFieldFrequency);
+  return AppendField(columns, rows, m_params.heightScale);
+}
+
+FCOWField& FCOWWorld::AppendField(int32_t columns, int32_t rows, float heightScale) {
+  auto field = std::make_unique<FCOWField>(*this);
+  field->Generate(columns, rows, m_params.cellSize, heightScale, kFieldFrequency);
   FCOWField& made = *field;
   m_rooms.push_back(std::move(field));
   made.SetPosition(platform::math::Vec3(0.0f));
@@ -251,33 +255,24 @@ void FCOWWorld::ReplaceHallwayForChamber(FCOWChamber& chamber) {
   last.neighbors[side].Hold(&replacement);
 }
 
+// Flat, 80 units a side, one texture over it.
 FCOWField& FCOWWorld::CreateFinalField() {
-  auto field = std::make_unique<FCOWField>(*this);
   const auto n = static_cast<int32_t>(80.0f / m_params.cellSize);
-  field->Generate(n, n, m_params.cellSize, 0.0f, kFieldFrequency);
-  FCOWField& made = *field;
-  m_rooms.push_back(std::move(field));
-  made.SetPosition(platform::math::Vec3(0.0f));
-  made.StretchWhenRealised();
-  return made;
+  FCOWField& field = AppendField(n, n, 0.0f);
+  field.StretchWhenRealised();
+  return field;
 }
 
 FCOWRoom* FCOWWorld::CreateBossRoom() {
-  std::unique_ptr<FCOWRoom> room;
-  if (m_params.bossKind == FCOW_BOSS_CHAMBER) {
-    auto chamber = std::make_unique<FCOWChamber>(*this);
-    chamber->Generate(60.0f, 40.0f, 24);
-    room = std::move(chamber);
-  } else if (m_params.bossKind == FCOW_BOSS_FIELD) {
-    auto field = std::make_unique<FCOWField>(*this);
+  if (m_params.bossKind == FCOW_BOSS_FIELD) {
     const auto n = static_cast<int32_t>(120.0f / m_params.cellSize);
-    field->Generate(n, n, m_params.cellSize, 2.0f, kFieldFrequency);
-    room = std::move(field);
-  } else {
-    return nullptr;
+    return &AppendField(n, n, 2.0f);
   }
-  FCOWRoom& made = *room;
-  m_rooms.push_back(std::move(room));
+  if (m_params.bossKind != FCOW_BOSS_CHAMBER) return nullptr;
+  auto chamber = std::make_unique<FCOWChamber>(*this);
+  chamber->Generate(60.0f, 40.0f, 24);
+  FCOWChamber& made = *chamber;
+  m_rooms.push_back(std::move(chamber));
   made.SetPosition(platform::math::Vec3(0.0f));
   return &made;
 }

@@ -94,6 +94,7 @@ class FCOWWorld {
   // when even the first room has none.
   int32_t FindFreeSide(int32_t& failures);
   FCOWRoom* CreateOrdinaryRoom();
+  FCOWField& AppendField(int32_t columns, int32_t rows, float heightScale);
   void ReplaceHallwayForChamber(FCOWChamber& chamber);
   FCOWRoom* LastRoom() const { return m_rooms.empty() ? nullptr : m_rooms.back().get(); }
   FCOWChamber* LastChamber() const;
