@@ -67,9 +67,9 @@ void MakeIndices(ChamberGeometry& chamber) {
   strip.clear();
   for (int32_t j = 0; j <= 2 * S - 2; j += 2) {
     const auto a = static_cast<uint16_t>(j);
-    strip.insert(strip.end(), {a, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 2),
-                               static_cast<uint16_t>(a + 2), static_cast<uint16_t>(a + 1),
-                               static_cast<uint16_t>(a + 3)});
+    strip.insert(strip.end(),
+                 {a, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 2), static_cast<uint16_t>(a + 2),
+                  static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 3)});
   }
 }
 

@@ -12,8 +12,8 @@ namespace {
 uint32_t g_fieldRecordCounter = 0;
 }  // namespace
 
-std::string FieldGenerator::Generate(int32_t columns, int32_t rows, float cellSize, float heightScale,
-                                     float frequency, bool fill) {
+std::string FieldGenerator::Generate(int32_t columns, int32_t rows, float cellSize, float heightScale, float frequency,
+                                     bool fill) {
   auto field = std::make_unique<FieldGeometry>();
   field->columns = std::clamp(columns, 1, kMaxPointsPerSide);
   field->rows = std::clamp(rows, 1, kMaxPointsPerSide);
@@ -88,9 +88,8 @@ bool StretchFieldTexture(FieldGeometry& field) {
   if (field.columns < 2 || field.rows < 2) return false;
   for (int32_t r = 0; r < field.rows; ++r) {
     for (int32_t c = 0; c < field.columns; ++c) {
-      field.floor.vertices[field.PointIndex(c, r)].uv0 = {
-          static_cast<float>(c) / static_cast<float>(field.columns - 1),
-          static_cast<float>(r) / static_cast<float>(field.rows - 1)};
+      field.floor.vertices[field.PointIndex(c, r)].uv0 = {static_cast<float>(c) / static_cast<float>(field.columns - 1),
+                                                          static_cast<float>(r) / static_cast<float>(field.rows - 1)};
     }
   }
   return true;

@@ -20,7 +20,9 @@ uint32_t g_hallwayRecordCounter = 0;
 uint32_t g_hallwayMeshCounter = 0;
 
 // (along, sideways) as a point (x, z) of a hallway running along x or z.
-Vec2 FromAxes(bool alongZ, float along, float sideways) { return alongZ ? Vec2(sideways, along) : Vec2(along, sideways); }
+Vec2 FromAxes(bool alongZ, float along, float sideways) {
+  return alongZ ? Vec2(sideways, along) : Vec2(along, sideways);
+}
 float Along(bool alongZ, const Vec2& point) { return alongZ ? point.y : point.x; }
 // The same on the floor plane (y 0).
 Vec3 FromAxes3(bool alongZ, float along, float sideways) {
@@ -66,8 +68,8 @@ float HallwayGeometry::FloorHeight(int32_t i) const {
   }
 }
 
-std::string HallwayGenerator::Generate(int32_t segments, float wallHeight, float width, int32_t bendKind,
-                                       bool alongZ, float step, int32_t order, float frequency, bool fill) {
+std::string HallwayGenerator::Generate(int32_t segments, float wallHeight, float width, int32_t bendKind, bool alongZ,
+                                       float step, int32_t order, float frequency, bool fill) {
   auto hallway = std::make_unique<HallwayGeometry>();
   hallway->segments = std::clamp(segments, kMinSegments, kMaxSegments);
   hallway->wallHeight = wallHeight;

@@ -22,8 +22,8 @@ struct WorldPart {
 
   std::vector<platform::gfx::WorldVertex> vertices;
   std::vector<uint16_t> indices;
-  std::string meshName;        // empty: no mesh
-  ComponentHandle graphics;    // the graphics component drawing the mesh
+  std::string meshName;      // empty: no mesh
+  ComponentHandle graphics;  // the graphics component drawing the mesh
 };
 
 // How a triangle's corners run seen from its front, for its face normal.

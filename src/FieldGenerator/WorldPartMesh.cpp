@@ -130,7 +130,8 @@ void UploadPart(const WorldPart& part) {
   StdMeshStorage* storage = PartStorage(part);
   if (!storage || !storage->mesh) return;
   auto vertices = storage->mesh->LockVerticesAs<platform::gfx::WorldVertex>();
-  if (vertices.size() == part.vertices.size()) std::memcpy(vertices.data(), part.vertices.data(), vertices.size_bytes());
+  if (vertices.size() == part.vertices.size())
+    std::memcpy(vertices.data(), part.vertices.data(), vertices.size_bytes());
   auto indices = storage->mesh->LockIndices16();
   if (indices.size() == part.indices.size()) std::memcpy(indices.data(), part.indices.data(), indices.size_bytes());
 }

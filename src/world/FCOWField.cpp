@@ -123,8 +123,8 @@ void FCOWField::BuildHeightfield() {
   const FieldGeometry* field = GetGeometry();
   if (!field) return;
   m_physicsRoom->SetHeightfield(field->heights, static_cast<uint32_t>(field->columns),
-                                static_cast<uint32_t>(field->rows), m_origin.x, m_origin.y, m_origin.z,
-                                field->cellSize, field->cellSize);
+                                static_cast<uint32_t>(field->rows), m_origin.x, m_origin.y, m_origin.z, field->cellSize,
+                                field->cellSize);
 }
 
 // A spawn point every 20 units, jittered, kept 12 units inside the border
@@ -135,7 +135,8 @@ void FCOWField::PlaceSockets() {
   const auto X = static_cast<int32_t>(static_cast<float>(field->columns) * field->cellSize);
   const auto Z = static_cast<int32_t>(static_cast<float>(field->rows) * field->cellSize);
   std::vector<SocketExclusion> exclusions;
-  for (const PhysicsLink& portal : m_physicsRoom->GetLinks()) exclusions.push_back(ExclusionFor(portal, m_origin, X, Z));
+  for (const PhysicsLink& portal : m_physicsRoom->GetLinks())
+    exclusions.push_back(ExclusionFor(portal, m_origin, X, Z));
   for (int32_t z = (Z % 20) / 2; z < Z; z += 20) {
     for (int32_t x = (X % 20) / 2; x < X; x += 20) {
       const int32_t jitteredX = ClampToBorder(x + Jitter(), X);

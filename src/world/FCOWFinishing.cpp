@@ -76,8 +76,8 @@ void FCOWWorld::OpenFieldDoorways(FCOWField& field) {
     QOR_CHECK(width != 0.0f);
     // Along the side: z for the sides 0 and 2, x for 1 and 3.
     const bool sideRunsAlongZ = side == FCOW_DIR_EAST || side == FCOW_DIR_WEST;
-    const float offset = sideRunsAlongZ ? hallway->GetOrigin().z - field.GetOrigin().z
-                                        : hallway->GetOrigin().x - field.GetOrigin().x;
+    const float offset =
+        sideRunsAlongZ ? hallway->GetOrigin().z - field.GetOrigin().z : hallway->GetOrigin().x - field.GetOrigin().x;
     const int32_t last = (sideRunsAlongZ ? R : C) - 1;
     const auto start = static_cast<int32_t>(offset / c);
     const int32_t end = std::min(start + static_cast<int32_t>(width / c) + 2, last);
@@ -110,7 +110,8 @@ void FCOWWorld::OpenChamberDoorways(FCOWChamber& chamber) {
     if (!chamber.neighbors[side].Get()) continue;
     const size_t first = static_cast<size_t>(geometry->sides / 4) * side * 6;
     if (first + 6 > wall.size()) continue;
-    std::fill(wall.begin() + static_cast<std::ptrdiff_t>(first), wall.begin() + static_cast<std::ptrdiff_t>(first + 6), 0);
+    std::fill(wall.begin() + static_cast<std::ptrdiff_t>(first), wall.begin() + static_cast<std::ptrdiff_t>(first + 6),
+              0);
     opened = true;
   }
   if (opened) UploadPart(geometry->parts[CHAMBER_WALL]);

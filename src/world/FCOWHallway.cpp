@@ -92,7 +92,8 @@ void FCOWHallway::BuildHeightfield() {
   for (uint32_t r = 0; r < rows; ++r) {
     for (uint32_t c = 0; c < columns; ++c) {
       const uint32_t k = m_geometry->alongZ ? r : c;
-      grid[static_cast<size_t>(r) * columns + c] = k == 0 ? 0.0f : GroundHeight(*m_geometry, static_cast<int32_t>(k - 1));
+      grid[static_cast<size_t>(r) * columns + c] =
+          k == 0 ? 0.0f : GroundHeight(*m_geometry, static_cast<int32_t>(k - 1));
     }
   }
   m_physicsRoom->SetHeightfield(grid, columns, rows, m_origin.x, m_origin.y, m_origin.z, 1.0f, 1.0f);
@@ -112,6 +113,7 @@ void FCOWHallway::ComputeBounds() {
   const float L = m_geometry->Length();
   const float w = m_geometry->width;
   const float h = m_geometry->wallHeight;
-  m_bounds.centre = m_origin + (m_geometry->alongZ ? Vec3(w / 2.0f, h / 2.0f, L / 2.0f) : Vec3(L / 2.0f, h / 2.0f, w / 2.0f));
+  m_bounds.centre =
+      m_origin + (m_geometry->alongZ ? Vec3(w / 2.0f, h / 2.0f, L / 2.0f) : Vec3(L / 2.0f, h / 2.0f, w / 2.0f));
   m_bounds.radius = std::max(L, w) / 2.0f;
 }

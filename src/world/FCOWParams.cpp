@@ -1,8 +1,8 @@
 #include "world/FCOWParams.h"
 
 FCOWTexturePair* FCOWParams::TexturePairs(int index) {
-  FCOWTexturePair* pairs[kFCOWTexturePairCount] = {&fieldFloor,    &hallwayFloor,   &hallwayWalls,
-                                                   &chamberFloor,  &chamberCeiling, &chamberWall};
+  FCOWTexturePair* pairs[kFCOWTexturePairCount] = {&fieldFloor,   &hallwayFloor,   &hallwayWalls,
+                                                   &chamberFloor, &chamberCeiling, &chamberWall};
   return index >= 0 && index < kFCOWTexturePairCount ? pairs[index] : nullptr;
 }
 

@@ -31,7 +31,6 @@ struct Axes {
 // A hallway leaving by side 0 or 1 starts on that side; by 2 or 3 it ends there.
 bool LeavesForward(int32_t direction) { return direction == FCOW_DIR_EAST || direction == FCOW_DIR_NORTH; }
 
-
 // The object's sphere meets another object of its own kind, or one of the
 // other kind that none of its sides holds.
 template <typename Same, typename Other>

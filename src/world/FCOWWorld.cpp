@@ -59,18 +59,15 @@ void FCOWWorld::Build(const FCOWParams& params, uint32_t) {
   TryAddRoom(FCOW_DIR_UNDEFINED);
   int32_t failures = 0;
   while (static_cast<int32_t>(m_rooms.size()) < wanted) {
-    const int32_t side = FindFreeSide(failures);
+    const int32_t side = failures < kMaxFailedAttempts ? FindFreeSide(failures) : FCOW_DIR_UNDEFINED;
     if (side == FCOW_DIR_UNDEFINED) {
+      const char* reason =
+          failures >= kMaxFailedAttempts ? "too many rooms did not fit" : "the first room has no free side";
       Print("World stopped at " + std::to_string(m_rooms.size()) + " of " + std::to_string(wanted) +
-            " rooms: the first room has no free side");
+            " rooms: " + reason);
       break;
     }
     if (TryAddHallway(side) != 0 || TryAddRoom(side) != 0) ++failures;
-    if (failures >= kMaxFailedAttempts) {
-      Print("World stopped at " + std::to_string(m_rooms.size()) + " of " + std::to_string(wanted) +
-            " rooms: too many rooms did not fit");
-      break;
-    }
   }
   Finish();
 }
@@ -225,7 +222,8 @@ FCOWChamber& FCOWWorld::CreateChamber() {
     // Radii below 4 count as 4 here, so the modulo never divides by zero.
     const float sidesRadius = std::max(radius, 4.0f);
     const int32_t spread = static_cast<int32_t>(sidesRadius / 4.0f);
-    const int32_t sides = (DrawWhole() % spread + 3 + static_cast<int32_t>(sidesRadius / 2.0f - sidesRadius / 4.0f)) & ~3;
+    const int32_t sides =
+        (DrawWhole() % spread + 3 + static_cast<int32_t>(sidesRadius / 2.0f - sidesRadius / 4.0f)) & ~3;
     chamber->Generate(radius, height, sides);
   }
   if (!m_links.empty() && m_links.size() == m_rooms.size()) ReplaceHallwayForChamber(*chamber);

@@ -26,8 +26,10 @@ class QorPhysicsTest : public WorldScriptTest {
 
 TEST_F(QorPhysicsTest, RoomTypes) {
   MakeWorld();
-  const int32_t field = FindRoom([](const PhysicsRoom& r) { return r.GetOwnerRoom() && r.GetOwnerRoom()->GetType() == 0; });
-  const int32_t chamber = FindRoom([](const PhysicsRoom& r) { return r.GetOwnerRoom() && r.GetOwnerRoom()->GetType() == 1; });
+  const int32_t field =
+      FindRoom([](const PhysicsRoom& r) { return r.GetOwnerRoom() && r.GetOwnerRoom()->GetType() == 0; });
+  const int32_t chamber =
+      FindRoom([](const PhysicsRoom& r) { return r.GetOwnerRoom() && r.GetOwnerRoom()->GetType() == 1; });
   ASSERT_GE(field, 0);
   ASSERT_GE(chamber, 0);
   EXPECT_THAT(Eval("return QorPhysics.getRoomType(" + Index(field) + ")"), ElementsAre("FIELD"));
@@ -93,7 +95,8 @@ TEST_F(QorPhysicsTest, BodiesComeAndGo) {
   // A room index naming nothing leaves the body in no room.
   ASSERT_THAT(Eval("QorPhysics.addPhysicsComponent(thing, 99, 0, 0, 0)"), IsEmpty());
   EXPECT_EQ(dynamic_cast<CNewtonian*>(thing->GetComponent(CT_NEWTONIAN))->GetCurrentRoom(), kNoRoom);
-  EXPECT_THAT(Eval("QorPhysics.addPhysicsComponent(nil, 0, 0, 0, 0) QorPhysics.destroyPhysicsComponent(42)"), IsEmpty());
+  EXPECT_THAT(Eval("QorPhysics.addPhysicsComponent(nil, 0, 0, 0, 0) QorPhysics.destroyPhysicsComponent(42)"),
+              IsEmpty());
 }
 
 TEST_F(QorPhysicsTest, ClearRoomsNeedsThePlayer) {

@@ -230,8 +230,9 @@ TEST_F(QorWorldTest, TerrainTextures) {
               IsEmpty());
   EXPECT_EQ(TextureOf(hallway, 0), "qorHallway1");
   EXPECT_EQ(TextureOf(hallway, 2), "qorHallway1");
-  ASSERT_THAT(Eval("QorWorld.setTerrainTex(hallWall, 3, 6, 'old') QorWorld.setTerrainTex(hallWall, 3, 6, 'antechamber')"),
-              IsEmpty());
+  ASSERT_THAT(
+      Eval("QorWorld.setTerrainTex(hallWall, 3, 6, 'old') QorWorld.setTerrainTex(hallWall, 3, 6, 'antechamber')"),
+      IsEmpty());
   EXPECT_EQ(TextureOf(hallway, 2), "wireframe");
   EXPECT_THAT(Eval("QorWorld.setTerrainTex('nobody', 1, 0, 'new') QorWorld.setTerrainTex(fieldGfx, 1, 99, 'new')"),
               IsEmpty());
@@ -268,22 +269,24 @@ TEST_F(QorWorldTest, BadArgumentsAndNoWorld) {
   // With a world, 0/0, 'x' and false read as index 0, a room.
   const auto calls = [](const std::string& arguments) {
     return "local r = {} "
-      "for _, a in ipairs({" + arguments + "}) do "
-      "  for _, name in ipairs({'getRoomLength', 'getRoomWidth', 'getNumSockets', 'getRandomSocket', "
-      "      'getNumPortals', 'getTerrainGfx', 'getRoomCulling'}) do "
-      "    if select('#', QorWorld[name](a, a)) > 0 then r[#r + 1] = name end "
-      "  end "
-      "  if select('#', QorWorld.getPortal(a, a)) > 0 then r[#r + 1] = 'getPortal' end "
-      "  if select('#', QorWorld.getRoomAlignment(a, a)) > 0 then r[#r + 1] = 'getRoomAlignment' end "
-      "  for _, name in ipairs({'getRoomType', 'getRoomCenter', 'getRoomOffset', 'getRoomBounds'}) do "
-      "    if select('#', QorPhysics[name](a)) > 0 then r[#r + 1] = name end "
-      "  end "
-      "  QorWorld.addSocket(a, 1, 2, 3) QorWorld.unlockNeighbors(a) QorWorld.lockNeighbors(a) "
-      "  QorWorld.setTerrainTex(a, a, a, a) QorWorld.setRoomCulling(a, a) QorWorld.stretchTextureCoords(a, a) "
-      "  QorWorld.setVisible(a) QorWorld.destroyDoor(a) QorPhysics.setActiveRoom(a) "
-      "  QorPhysics.addPhysicsComponent(a, a, a, a, a) QorPhysics.destroyPhysicsComponent(a) "
-      "end "
-      "return table.concat(r, ' ')";
+           "for _, a in ipairs({" +
+           arguments +
+           "}) do "
+           "  for _, name in ipairs({'getRoomLength', 'getRoomWidth', 'getNumSockets', 'getRandomSocket', "
+           "      'getNumPortals', 'getTerrainGfx', 'getRoomCulling'}) do "
+           "    if select('#', QorWorld[name](a, a)) > 0 then r[#r + 1] = name end "
+           "  end "
+           "  if select('#', QorWorld.getPortal(a, a)) > 0 then r[#r + 1] = 'getPortal' end "
+           "  if select('#', QorWorld.getRoomAlignment(a, a)) > 0 then r[#r + 1] = 'getRoomAlignment' end "
+           "  for _, name in ipairs({'getRoomType', 'getRoomCenter', 'getRoomOffset', 'getRoomBounds'}) do "
+           "    if select('#', QorPhysics[name](a)) > 0 then r[#r + 1] = name end "
+           "  end "
+           "  QorWorld.addSocket(a, 1, 2, 3) QorWorld.unlockNeighbors(a) QorWorld.lockNeighbors(a) "
+           "  QorWorld.setTerrainTex(a, a, a, a) QorWorld.setRoomCulling(a, a) QorWorld.stretchTextureCoords(a, a) "
+           "  QorWorld.setVisible(a) QorWorld.destroyDoor(a) QorPhysics.setActiveRoom(a) "
+           "  QorPhysics.addPhysicsComponent(a, a, a, a, a) QorPhysics.destroyPhysicsComponent(a) "
+           "end "
+           "return table.concat(r, ' ')";
   };
   EXPECT_THAT(Eval(calls("-1, 1e9, 0/0, 'x', false")), ElementsAre(""));
   ASSERT_THAT(Eval("QorWorld.destroyWorld() QorWorld.setVisible(true)"), IsEmpty());

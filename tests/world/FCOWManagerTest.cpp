@@ -24,7 +24,8 @@ TEST_F(WorldTest, WorldsStackUp) {
   Worlds().DestroyWorld();
   EXPECT_EQ(Worlds().GetCurrentWorld(), nullptr);
   EXPECT_EQ(Physics().GetRoomCount(), 0u);
-  EXPECT_EQ(Worlds().Fields().RecordCount() + Worlds().Chambers().RecordCount() + Worlds().Hallways().RecordCount(), 0u);
+  EXPECT_EQ(Worlds().Fields().RecordCount() + Worlds().Chambers().RecordCount() + Worlds().Hallways().RecordCount(),
+            0u);
 }
 
 // A body in a destroyed world's room is in no room afterwards, and no

@@ -117,8 +117,26 @@ TEST_F(RoomsTest, HallwayCollisionAndCentre) {
   };
   // Origin (5, 1, 7), width 10, 30 segments rising 14.
   const Case cases[] = {
-      {true, {5, 1, 7}, {15, 1, 7}, {15, 15, 37}, {5, 15, 37}, {15, 1, 7}, {15, 15, 37}, {5, 15, 37}, {5, 1, 7}, {5, 0, 15}},
-      {false, {5, 1, 17}, {5, 1, 7}, {35, 15, 7}, {35, 15, 17}, {5, 1, 7}, {35, 15, 7}, {35, 15, 17}, {5, 1, 17}, {15, 0, 5}},
+      {true,
+       {5, 1, 7},
+       {15, 1, 7},
+       {15, 15, 37},
+       {5, 15, 37},
+       {15, 1, 7},
+       {15, 15, 37},
+       {5, 15, 37},
+       {5, 1, 7},
+       {5, 0, 15}},
+      {false,
+       {5, 1, 17},
+       {5, 1, 7},
+       {35, 15, 7},
+       {35, 15, 17},
+       {5, 1, 7},
+       {35, 15, 7},
+       {35, 15, 17},
+       {5, 1, 17},
+       {15, 0, 5}},
   };
   for (const Case& c : cases) {
     FCOWField& low = Field(7, 7, 8.0f, 0.0f, {-100, 0, -100});
@@ -177,8 +195,9 @@ TEST_F(RoomsTest, ChamberSockets) {
   ASSERT_EQ(sockets.size(), 12u);
   for (size_t k = 0; k < 12; ++k) {
     const double angle = (-15.0 + 30.0 * static_cast<double>(k)) * std::numbers::pi / 180.0;
-    mathexpect::ExpectNear({static_cast<float>(100 + 30 * std::cos(angle)), 3.0f, static_cast<float>(-50 + 30 * std::sin(angle))},
-                           sockets[k], 1e-3f);
+    mathexpect::ExpectNear(
+        {static_cast<float>(100 + 30 * std::cos(angle)), 3.0f, static_cast<float>(-50 + 30 * std::sin(angle))},
+        sockets[k], 1e-3f);
   }
 }
 
@@ -230,7 +249,9 @@ TEST_F(RoomsTest, FieldDoorwayFlattening) {
     int32_t side;
     Vec3 hallwayOffset;
   };
-  const Case cases[] = {{FCOW_DIR_EAST, {72, 0, 20}}, {FCOW_DIR_NORTH, {20, 0, 72}}, {FCOW_DIR_WEST, {-30, 0, 20}},
+  const Case cases[] = {{FCOW_DIR_EAST, {72, 0, 20}},
+                        {FCOW_DIR_NORTH, {20, 0, 72}},
+                        {FCOW_DIR_WEST, {-30, 0, 20}},
                         {FCOW_DIR_SOUTH, {20, 0, -30}}};
   for (const Case& c : cases) {
     SeedBoth(8);
@@ -244,8 +265,10 @@ TEST_F(RoomsTest, FieldDoorwayFlattening) {
       for (int32_t i = 0; i < 10; ++i) {
         const bool alongZ = c.side == FCOW_DIR_EAST || c.side == FCOW_DIR_WEST;
         const int32_t along = alongZ ? j : i;
-        const int32_t depth = c.side == FCOW_DIR_EAST ? 9 - i : c.side == FCOW_DIR_WEST ? i
-                              : c.side == FCOW_DIR_NORTH ? 9 - j : j;
+        const int32_t depth = c.side == FCOW_DIR_EAST    ? 9 - i
+                              : c.side == FCOW_DIR_WEST  ? i
+                              : c.side == FCOW_DIR_NORTH ? 9 - j
+                                                         : j;
         const bool flat = along >= 2 && along <= 5 && depth < 3;
         const size_t point = geometry.PointIndex(i, j);
         EXPECT_EQ(geometry.heights[point], flat ? 0.0f : before[point]) << c.side << ": " << i << ", " << j;

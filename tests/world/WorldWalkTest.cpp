@@ -66,7 +66,8 @@ class WorldWalkTest : public WorldTest, public ::testing::WithParamInterface<uin
       if (at == order.end() || at + 1 == order.end()) break;
       const PhysicsLink* portal = PortalBetween(**at, *(at + 1));
       if (!portal) break;
-      const Vec3 target = (portal->segment.p0 + portal->segment.p1) * 0.5f - physics::SegmentNormal(portal->segment) * 3.0f;
+      const Vec3 target =
+          (portal->segment.p0 + portal->segment.p1) * 0.5f - physics::SegmentNormal(portal->segment) * 3.0f;
       Vec3 toward = target - body->GetPosition();
       toward.y = 0.0f;
       body->SetVelocity(platform::math::Vec3Normalize(toward) * 30.0f);
