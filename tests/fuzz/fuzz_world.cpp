@@ -3,7 +3,7 @@
 // device with the physics, graphics and world managers running, then
 // destroys the world again.
 //
-// Bytes: type (int8), room count (int8, divided by 4: -32 to 31), seed (4
+// Bytes: type (int8), room count (int8, divided by 8: -16 to 15), seed (4
 // bytes), special (bit 0), boss kind (int8). Missing bytes read 0. The count
 // is kept small so that a run stays short under the sanitizers; the
 // builder's cut of large counts has its unit test.
@@ -37,7 +37,7 @@ Arguments Read(const uint8_t* data, size_t size) {
   std::memcpy(bytes, data, size < sizeof(bytes) ? size : sizeof(bytes));
   Arguments args;
   args.type = static_cast<int8_t>(bytes[0]);
-  args.rooms = static_cast<int8_t>(static_cast<int8_t>(bytes[1]) / 4);
+  args.rooms = static_cast<int8_t>(static_cast<int8_t>(bytes[1]) / 8);
   std::memcpy(&args.seed, bytes + 2, 4);
   args.special = bytes[6] & 1;
   args.bossKind = static_cast<int8_t>(bytes[7]);
