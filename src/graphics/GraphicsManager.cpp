@@ -239,6 +239,8 @@ void GraphicsManager::DestroyComponent(Component* component) {
 void GraphicsManager::ForgetComponent(const CGraphics& component) {
   m_drawLists.RemoveFromDrawLists(&component);
   UnregisterHeld(m_GraphicsComponents, component.GetName(), &component);
+  const auto* holder = dynamic_cast<const StdMeshHolder*>(component.GetHolder());
+  if (holder && !holder->ownedMesh.empty()) m_resources.meshes.Unregister(holder->ownedMesh);
 }
 
 void GraphicsManager::ForgetComponent(const CText& component) {

@@ -124,3 +124,10 @@ Vec3 Unproject(Camera& camera, const platform::math::Viewport& viewport, const V
   return platform::math::Vec3Unproject(screenPoint, viewport, camera.GetProjection(), camera.GetView(true),
                                        Mat4::Identity());
 }
+
+Vec3 RayAtHeight(const Vec3& eye, const Vec3& through, float height) {
+  const float rise = through.y - eye.y;
+  if (rise == 0.0f) return eye;
+  const float t = (height - eye.y) / rise;
+  return std::isfinite(t) ? eye + (through - eye) * t : eye;
+}

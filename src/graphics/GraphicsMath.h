@@ -58,3 +58,9 @@ platform::math::Vec3 ProjectToScreen(Camera& camera, const platform::math::Viewp
 // A screen point (pixels, depth) back to the world, through the same view and projection.
 platform::math::Vec3 Unproject(Camera& camera, const platform::math::Viewport& viewport,
                                const platform::math::Vec3& screenPoint);
+
+// Where the ray from the eye through the point meets the horizontal plane at
+// that height: eye + (through - eye) * t with t = (height - eye.y) /
+// (through.y - eye.y). A ray that runs parallel to the plane (or a t that is
+// not finite) gives the eye.
+platform::math::Vec3 RayAtHeight(const platform::math::Vec3& eye, const platform::math::Vec3& through, float height);

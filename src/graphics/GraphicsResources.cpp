@@ -28,13 +28,12 @@ bool HandleFree(const Registry& registry, const std::string& handle, std::string
   return false;
 }
 
-// A size that makes a texture: finite, at least one pixel, within the limit.
-bool UsableTargetSize(const RenderTargetSize& size) {
+}  // namespace
+
+bool IsUsableRenderTargetSize(const RenderTargetSize& size) {
   auto usable = [](float side) { return std::isfinite(side) && side >= 1.0f && side <= kMaxRenderTargetSize; };
   return usable(size.width) && usable(size.height);
 }
-
-}  // namespace
 
 Loaded<platform::gfx::Font> LoadFont(platform::gfx::Device& device, const std::string& face, const LoadParam& param) {
   platform::gfx::FontDesc desc;
@@ -96,7 +95,7 @@ void GraphicsResources::InstallLoaders() {
 
   renderTargets.SetLoader([this](const std::string&, const std::string&, const LoadParam& param) {
     const RenderTargetSize* size = param.Get<RenderTargetSize>();
-    if (!size || !UsableTargetSize(*size)) return Loaded<RenderTarget>::Failed("no usable render-target size");
+    if (!size || !IsUsableRenderTargetSize(*size)) return Loaded<RenderTarget>::Failed("no usable render-target size");
     auto target = m_device.CreateRenderTarget(static_cast<int>(size->width), static_cast<int>(size->height));
     if (!target) return Loaded<RenderTarget>::Failed("the device refused the render target");
     auto record = std::make_unique<RenderTarget>();

@@ -41,6 +41,10 @@ struct RenderTarget {
 // Render targets are limited to this many pixels a side.
 constexpr int kMaxRenderTargetSize = 8192;
 
+// A size a render target can be made at: finite, at least one pixel and
+// within the limit on each side.
+bool IsUsableRenderTargetSize(const RenderTargetSize& size);
+
 // The loaders of the kinds that the console's drawing makes too. A font's
 // parameter is its height (int) or a whole platform::gfx::FontDesc; the face
 // is the file name.

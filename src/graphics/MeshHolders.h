@@ -88,6 +88,10 @@ class StdMeshHolder : public MeshHolder {
   uint32_t GetKind() const override { return MESH_HOLDER_STATIC; }
   // The static mesh of the name; else the decoration of the name; else null.
   MeshStorage* GetStorage(const GraphicsResources& resources) const override;
+
+  // A mesh registered for this holder alone (a clone's copy); it leaves the
+  // mesh registry when the holder's component goes. Empty for shared meshes.
+  std::string ownedMesh;
 };
 
 // An animated skinned mesh, with its own clone of the mesh's animation

@@ -195,14 +195,8 @@ int PlayTrackerSound(lua_State* L) {
 
 // ---- cue players ----
 
-// A cue player from a script: alive, of its type, and not already destroyed
-// (a destroyed one stays in memory until the next flush, but is no longer
-// the script's to use).
 CCuePlayer* ArgCuePlayer(lua_State* L, int index) {
-  CCuePlayer* player = script::ArgComponent<CCuePlayer>(L, index, CT_CUEPLAYER);
-  ComponentManager* components = ComponentManager::GetInstance();
-  if (!player || !components || components->FindComponent(player->GetID()) != player) return nullptr;
-  return player;
+  return script::ArgActiveComponent<CCuePlayer>(L, index, CT_CUEPLAYER);
 }
 
 // The player, or nil when none could be made or no sound bank has the cue;

@@ -8,14 +8,10 @@ namespace {
 // scripts can already test for them.
 const luaL_Reg kNoFunctions[] = {{nullptr, nullptr}};
 
-// Of QorGfx only the alias of QorScript.getViewportDim exists so far.
-const luaL_Reg kGfxFunctions[] = {{"getResolution", QorScriptGetViewportDim}, {nullptr, nullptr}};
-
 }  // namespace
 
 const luaL_Reg* QorEnemyFunctions() { return kNoFunctions; }
 const luaL_Reg* QorPlayerFunctions() { return kNoFunctions; }
-const luaL_Reg* QorGfxFunctions() { return kGfxFunctions; }
 
 void RegisterScriptModules() {
   ScriptManager* manager = ScriptManager::GetInstance();

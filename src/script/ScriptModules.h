@@ -33,6 +33,10 @@ inline constexpr ScriptModule kScriptModules[] = {
 // Registers every module with the script manager as a global table.
 void RegisterScriptModules();
 
+// QorGfx.destroySprite, also QorGfx.destroyText and QorPretties.destroyModel:
+// one function that destroys the game object a script holds.
+int QorGfxDestroyObject(lua_State* L);
+
 // The process-wide debug filter of QorDebug.print: while set, only forced
 // lines are printed.
 bool IsDebugFilterSet();

@@ -75,6 +75,25 @@ class FakeEmitterFactory : public StandardComponentFactory {
   using StandardComponentFactory::Create;
 };
 
+// A texture of that size registered under the handle.
+inline void AddTestTexture(GraphicsManager& manager, const std::string& handle, int width, int height) {
+  auto record = std::make_unique<TextureFrames>();
+  platform::gfx::TextureDesc desc;
+  desc.width = width;
+  desc.height = height;
+  record->frames.push_back(manager.GetDevice().CreateTexture(desc, nullptr));
+  record->width = static_cast<float>(width);
+  record->height = static_cast<float>(height);
+  ASSERT_EQ(manager.Resources().textures.RegisterObject(std::move(record), handle), 0);
+}
+
+// A mesh storage with that bounding sphere, without geometry.
+inline void AddTestMesh(GraphicsManager& manager, const std::string& handle, float radius = 1.0f) {
+  auto storage = std::make_unique<StdMeshStorage>();
+  storage->boundingRadius = radius;
+  ASSERT_EQ(manager.Resources().meshes.RegisterObject(std::move(storage), handle), 0);
+}
+
 // A graphics manager on the device after its first device reset (as the
 // framework delivers it before start-up), with a fresh component manager of
 // that factory and the console catching lines; and their end.
@@ -108,24 +127,8 @@ class GraphicsManagerTest : public ::testing::Test {
   // The draw lists without the rest of Init.
   void MakeDrawLists() { manager->DrawLists().CreateDefaultDrawLists(); }
 
-  // A texture of that size registered under the handle.
-  void AddTexture(const std::string& handle, int width, int height) {
-    auto record = std::make_unique<TextureFrames>();
-    platform::gfx::TextureDesc desc;
-    desc.width = width;
-    desc.height = height;
-    record->frames.push_back(device.CreateTexture(desc, nullptr));
-    record->width = static_cast<float>(width);
-    record->height = static_cast<float>(height);
-    ASSERT_EQ(manager->Resources().textures.RegisterObject(std::move(record), handle), 0);
-  }
-
-  // A mesh storage with that bounding sphere, without geometry.
-  void AddMesh(const std::string& handle, float radius = 1.0f) {
-    auto storage = std::make_unique<StdMeshStorage>();
-    storage->boundingRadius = radius;
-    ASSERT_EQ(manager->Resources().meshes.RegisterObject(std::move(storage), handle), 0);
-  }
+  void AddTexture(const std::string& handle, int width, int height) { AddTestTexture(*manager, handle, width, height); }
+  void AddMesh(const std::string& handle, float radius = 1.0f) { AddTestMesh(*manager, handle, radius); }
 
   CGraphics* MakeGraphics(const std::string& handle, uint32_t kind, int32_t list, uint32_t cullMode = 1,
                           const std::string& effect = "default", const std::string& listName = {}) {

@@ -173,4 +173,28 @@ TEST_F(FrustumTest, ProjectThenUnprojectReturnsThePoint) {
   }
 }
 
+// The ray from the eye through a point, met with a horizontal plane: the
+// eye at the eye's own height, and for a ray parallel to the plane.
+TEST(GraphicsMathTest, RayAtHeight) {
+  const Vec3 eye(0.0f, 10.0f, -10.0f);
+  struct Case {
+    Vec3 through;
+    float height;
+    Vec3 expected;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {{0.0f, 9.0f, -9.0f}, 0.0f, {0.0f, 0.0f, 0.0f}},
+      {{1.0f, 9.0f, -10.0f}, 5.0f, {5.0f, 5.0f, -10.0f}},
+      {{1.0f, 9.0f, -10.0f}, 10.0f, eye},        // t = 0
+      {{3.0f, 10.0f, 4.0f}, 0.0f, eye},          // parallel
+      {{3.0f, 10.0f, 4.0f}, 10.0f, eye},         // parallel, in the plane
+      {{0.0f, 9.0f, -9.0f}, nan, eye},           // no finite t
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    ExpectNear(c.expected, RayAtHeight(eye, c.through, c.height));
+  }
+}
+
 }  // namespace

@@ -339,7 +339,7 @@ TEST_F(QorAudioTest, GarbageArgumentsNeverCrash) {
   ASSERT_NE(Start("QorAudioGarbage"), nullptr);
   const std::vector<std::string> lines = TakeLines();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "QorAudio garbage: 35 functions, 0 errors, 0 missing, 0 extra") << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines.back(), "QorAudio garbage: 35 names, 0 errors, 0 missing, 0 extra") << ::testing::PrintToString(lines);
   Frame(0.016f);
   songs()->Tick(1.0f);
   Frame(0.016f);

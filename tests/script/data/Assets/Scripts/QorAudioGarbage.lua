@@ -1,5 +1,6 @@
 -- Calls every QorAudio function with no arguments and with arguments of
 -- every wrong kind. No call may raise a Lua error (or crash the engine).
+dofile("Assets/Scripts/GarbageCalls.o")
 local names = {
   "loadSong", "removeSong", "playLayers", "stopLayers", "pauseSong", "unpauseSong", "addLayer",
   "removeLayer", "goToLayer", "getCurrentLayer", "getTimePerBeat", "getBeatProximity",
@@ -34,32 +35,4 @@ local argumentSets = {
   { n = 6, "GLOBAL", nan, 3, 4, 5, 6 },
 }
 
-local errors, missing = 0, 0
-local known = {}
-for _, name in ipairs(names) do
-  known[name] = true
-  local fn = QorAudio[name]
-  if type(fn) ~= "function" then
-    missing = missing + 1
-    QorDebug.print("missing " .. name)
-  else
-    for _, args in ipairs(argumentSets) do
-      local ok, message = pcall(fn, unpack(args, 1, args.n))
-      if not ok then
-        errors = errors + 1
-        QorDebug.print(name .. ": " .. tostring(message))
-      end
-    end
-  end
-end
-
-local extra = 0
-for name in pairs(QorAudio) do
-  if not known[name] then
-    extra = extra + 1
-    QorDebug.print("extra " .. tostring(name))
-  end
-end
-
-QorDebug.print("QorAudio garbage: " .. #names .. " functions, " .. errors .. " errors, " .. missing ..
-               " missing, " .. extra .. " extra")
+callWithGarbage("QorAudio", names, argumentSets)
