@@ -2,11 +2,15 @@
 #include "core/StringConversions.h"
 #include "graphics/CGraphics.h"
 #include "graphics/CText.h"
+#include "input/InputManager.h"
+#include "input/InputMap.h"
 #include "script/Bindings.h"
 #include "script/CompositeParts.h"
+#include "script/PlayerInput.h"
 #include "script/QorGfxModule.h"
 #include "script/ScriptModules.h"
 
+#include <algorithm>
 #include <memory>
 
 // QorGfx, the objects: sprites and texts made as Composites, meshes and
@@ -234,6 +238,30 @@ int IsFocusDoneYet(lua_State* L) {
   return 1;
 }
 
+// The player's bindings of count actions from first (both kept inside the
+// action table), or with the flag the prompt to remap the first.
+int UseJoyMessage(lua_State* L) {
+  CText* text = TextArg(L, 1);
+  inputSystem::InputMap* map = script::PlayerInputMap(L);
+  if (!text || !map) return 0;
+  const int32_t first = std::clamp(script::ArgInt(L, 2), 0, inputSystem::InputMap::kActionCount - 1);
+  const int32_t count = std::clamp(script::ArgInt(L, 3), 0, inputSystem::InputMap::kActionCount - first);
+  const std::string message = script::ArgBool(L, 4) ? map->DescribeRemapPrompt(first) : map->DescribeBindings(first, count);
+  Graphics()->SetText(text->GetName(), message);
+  return 0;
+}
+
+// The string with the characters typed since the last call, cut to the
+// maximum length (below 0: nothing left). Calling it keeps the capture on.
+int TextUpdate(lua_State* L) {
+  std::string text = script::ArgString(L, 1);
+  if (inputSystem::InputManager* input = inputSystem::InputManager::GetInstance()) input->ApplyTypedText(text);
+  const int32_t maxLength = std::max(script::ArgInt(L, 2), 0);
+  if (text.size() > static_cast<size_t>(maxLength)) text.resize(static_cast<size_t>(maxLength));
+  script::PushString(L, text);
+  return 1;
+}
+
 // ---- meshes and render targets
 
 int LoadMesh(lua_State* L) {
@@ -395,6 +423,8 @@ const luaL_Reg kFunctions[] = {
     {"setDropShadow", WhileGraphicsRuns<SetDropShadow>},
     {"focusAppear", WhileGraphicsRuns<FocusAppear>},
     {"isFocusDoneYet", WhileGraphicsRuns<IsFocusDoneYet>},
+    {"useJoyMessage", WhileGraphicsRuns<UseJoyMessage>},
+    {"textUpdate", TextUpdate},
     {"loadMesh", WhileGraphicsRuns<LoadMesh>},
     {"createRenderTarget", WhileGraphicsRuns<CreateRenderTarget>},
     {"setRenderTargetAlpha", WhileGraphicsRuns<SetRenderTargetAlpha>},

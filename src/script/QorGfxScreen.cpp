@@ -191,7 +191,7 @@ DisplayMode CurrentSize() {
 // one), only the size of the window.
 int GetNumAdapterModes(lua_State* L) {
   const App* app = App::Current();
-  std::vector<DisplayMode> modes = app ? app->DisplayModes() : std::vector<DisplayMode>{};
+  std::vector<DisplayMode> modes = app ? app->DisplayModes(true) : std::vector<DisplayMode>{};
   if (modes.empty()) modes.push_back(CurrentSize());
   script::PushNumber(L, static_cast<double>(g_adapterModes.Rebuild(modes)));
   return 1;

@@ -1,7 +1,12 @@
 #include "ScriptFixture.h"
 
 #include "graphics/GraphicsManagerFixture.h"
+#include "input/InputManager.h"
+#include "input/InputMap.h"
+#include "platform/app/App.h"
+#include "platform/input/scripted/ScriptedInputBackend.h"
 #include "script/Bindings.h"
+#include "script/CompositeParts.h"
 #include "support/MathExpect.h"
 
 #include <gmock/gmock.h>
@@ -256,6 +261,85 @@ TEST_F(QorGfxTest, DestroyedObjectsGoWithTheirParts) {
   EXPECT_EQ(graphics->TextComponents().Get(textName), nullptr);
   EXPECT_TRUE(graphics->DrawLists().GetSpriteLayer().empty());
   EXPECT_EQ(ComponentManager::GetInstance()->GetLiveCount(), 0u);
+}
+
+// ---- text input and the action listing
+
+// With the input manager on the scripted backend and, for useJoyMessage, a
+// player with an action map.
+class QorGfxInputTest : public QorGfxTest {
+ protected:
+  void SetUp() override {
+    QorGfxTest::SetUp();
+    input = inputSystem::InputManager::CreateInstance();
+    input->SetBackend(std::make_unique<platform::input::ScriptedInputBackend>());
+    ASSERT_EQ(input->Init(), 0);
+  }
+  void TearDown() override {
+    inputSystem::InputManager::DeleteInstance();
+    QorGfxTest::TearDown();
+  }
+  // The Lua global Player: a Composite with an action map.
+  inputSystem::InputMap* MakePlayer() {
+    Composite* player = script::MakeComposite();
+    inputSystem::InputMapArgList record(nullptr, 0, input);
+    auto* map = dynamic_cast<inputSystem::InputMap*>(script::AddPart(*player, record));
+    SetGlobalComponent("Player", player);
+    return map;
+  }
+  std::string TextUpdate(const std::string& arguments) {
+    const std::vector<std::string> results = Eval("return QorGfx.textUpdate(" + arguments + ")");
+    return results.size() == 1 ? results[0] : "<" + ::testing::PrintToString(results) + ">";
+  }
+
+  inputSystem::InputManager* input = nullptr;
+};
+
+// The typed characters are applied, then the string is cut to the length.
+TEST_F(QorGfxInputTest, TextUpdateAppliesTypingAndCutsToLength) {
+  struct Case {
+    const char* arguments;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"'hello', 3", "hel"}, {"'hello', 5", "hello"}, {"'hi', 10", "hi"}, {"'hi', 0", ""},
+      {"'hi', -1", ""},      {"'hi', -1e300", ""},   {"'hi', 0/0", ""},  {"'hi'", ""},
+      {"nil, 5", ""},        {"12345, 4", "1234"},   {"{}, 3", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextUpdate(c.arguments), c.result) << c.arguments;
+
+  for (char typed : {'a', 'b', '\x7f', 'c'}) input->AddTypedChar(typed);
+  EXPECT_EQ(TextUpdate("'xy', 3"), "xya");  // "xy", then "a", "b", an erase and "c": "xyac", cut
+  EXPECT_EQ(TextUpdate("'xy', 10"), "xy");  // the typing was taken
+  input->AddTypedChar('\x7f');
+  EXPECT_EQ(TextUpdate("'', 10"), "");  // erasing from nothing
+}
+
+TEST_F(QorGfxInputTest, UseJoyMessageListsThePlayersBindings) {
+  Eval("text = QorGfx.createText('mono', 'before', 1, 1)");
+  CText* text = TextOf("text");
+  Eval("QorGfx.useJoyMessage(text, 4, 2, false)");
+  EXPECT_EQ(text->GetText(), "before");  // no player yet
+  inputSystem::InputMap* map = MakePlayer();
+  ASSERT_NE(map, nullptr);
+  struct Case {
+    const char* arguments;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"4, 2, false", map->DescribeBindings(4, 2)},
+      {"4, 2, true", "Low Beat: Press a key, esc to cancel"},
+      {"-5, 3, false", map->DescribeBindings(0, 3)},
+      {"18, 100, false", map->DescribeBindings(18, 6)},
+      {"1000, 5, true", map->DescribeRemapPrompt(inputSystem::InputMap::kActionCount - 1)},
+      {"-1e300, 1e300, true", map->DescribeRemapPrompt(0)},
+      {"4, -3, false", ""},
+  };
+  for (const Case& c : cases) {
+    Eval(std::string("QorGfx.useJoyMessage(text, ") + c.arguments + ")");
+    EXPECT_EQ(text->GetText(), c.expected) << c.arguments;
+  }
+  EXPECT_NE(map->DescribeBindings(4, 2), "");
 }
 
 // ---- meshes, render targets and named components
@@ -514,6 +598,50 @@ TEST_F(QorGfxTest, DisplayModesWithoutAWindow) {
   EXPECT_THAT(Eval("return QorGfx.getNumAdapterModes()"), ElementsAre("1"));
   EXPECT_THAT(Eval("return QorGfx.getAdapterMode(1000)"), ElementsAre("640", "480"));
   EXPECT_THAT(Eval("return QorGfx.setAdapterMode(800, 600, false)"), IsEmpty());
+}
+
+// With the window framework on the offscreen driver, which lists no display
+// modes: the list holds the window's size, and mode switches reach the
+// device as lost and reset.
+class QorGfxWindowTest : public ScriptTest {
+ protected:
+  struct Resets : platform::app::AppCallbacks {
+    int OnDeviceReset(platform::gfx::Device&, int w, int h) override {
+      events.push_back("reset " + std::to_string(w) + "x" + std::to_string(h));
+      return 0;
+    }
+    void OnDeviceLost() override { events.push_back("lost"); }
+    std::vector<std::string> events;
+  };
+  void SetUp() override {
+    ScriptTest::SetUp();
+    ASSERT_EQ(app.Create(platform::app::AppSettings{}, &resets), platform::app::CreateStatus::Ok);
+    if (app.VideoDriver() != "offscreen") GTEST_SKIP() << "a display with modes of its own";
+    resets.events.clear();
+  }
+  void TearDown() override {
+    app.Shutdown();
+    ScriptTest::TearDown();
+  }
+  Resets resets;
+  platform::app::App app;
+};
+
+TEST_F(QorGfxWindowTest, ModesAndSwitches) {
+  EXPECT_THAT(Eval("return QorGfx.getNumAdapterModes()"), ElementsAre("1"));
+  EXPECT_THAT(Eval("return QorGfx.getAdapterMode(0)"), ElementsAre("640", "480"));
+  // 0 and 0 change nothing.
+  Eval("QorGfx.setAdapterMode(0, 0, true) QorGfx.setAdapterMode(0, 0, false)");
+  EXPECT_THAT(resets.events, IsEmpty());
+  EXPECT_TRUE(app.IsWindowed());
+  Eval("QorGfx.setAdapterMode(800.7, 600, false)");
+  EXPECT_THAT(resets.events, ElementsAre("lost", "reset 800x600"));
+  EXPECT_THAT(Eval("return QorGfx.getResolution()"), ElementsAre("800", "600"));
+  EXPECT_THAT(Eval("return QorGfx.getNumAdapterModes(), QorGfx.getAdapterMode(1000)"), ElementsAre("1", "800", "600"));
+  // A size that is not positive keeps the windowed size used last.
+  resets.events.clear();
+  Eval("QorGfx.setAdapterMode(-5, 0, false)");
+  EXPECT_THAT(resets.events, ElementsAre("lost", "reset 800x600"));
 }
 
 // ---- everything at once

@@ -114,8 +114,9 @@ class App {
   bool IsWindowed() const;
   int BackBufferWidth() const;
   int BackBufferHeight() const;
-  // The display's modes, smallest first (a driver without a mode list offers its desktop mode).
-  std::vector<DisplayMode> DisplayModes() const;
+  // The display's modes, smallest first. A driver without a mode list (the
+  // offscreen one) offers its desktop mode, or with listedOnly none.
+  std::vector<DisplayMode> DisplayModes(bool listedOnly = false) const;
 
   // ---- cursor: in full screen the cursor is shown or hidden and clipped to
   // the window as set here (both may be set before Create).

@@ -23,15 +23,17 @@ bool DriverRequested() {
 int SideOrDefault(int side, int fallback) { return side > 0 ? side : fallback; }
 
 // The display's usable modes, smallest first. Drivers without a mode list
-// (the offscreen one lists a single 0x0 mode) offer their desktop mode.
-std::vector<SDL_DisplayMode> UsableModes(int display) {
+// (the offscreen one lists a single 0x0 mode) offer their desktop mode
+// unless only listed modes are asked for.
+std::vector<SDL_DisplayMode> UsableModes(int display, bool offerDesktop = true) {
   std::vector<SDL_DisplayMode> modes;
   for (int i = SDL_GetNumDisplayModes(display) - 1; i >= 0; --i) {  // SDL lists the largest first
     SDL_DisplayMode mode{};
     if (SDL_GetDisplayMode(display, i, &mode) == 0 && mode.w > 0 && mode.h > 0) modes.push_back(mode);
   }
   SDL_DisplayMode desktop{};
-  if (modes.empty() && SDL_GetDesktopDisplayMode(display, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+  if (offerDesktop && modes.empty() && SDL_GetDesktopDisplayMode(display, &desktop) == 0 && desktop.w > 0 &&
+      desktop.h > 0) {
     modes.push_back(desktop);
   }
   std::stable_sort(modes.begin(), modes.end(), [](const SDL_DisplayMode& a, const SDL_DisplayMode& b) {
@@ -291,11 +293,13 @@ bool App::IsWindowed() const { return m_impl->windowed; }
 int App::BackBufferWidth() const { return m_impl->device ? m_impl->device->BackBufferWidth() : 0; }
 int App::BackBufferHeight() const { return m_impl->device ? m_impl->device->BackBufferHeight() : 0; }
 
-std::vector<DisplayMode> App::DisplayModes() const {
+std::vector<DisplayMode> App::DisplayModes(bool listedOnly) const {
   std::vector<DisplayMode> modes;
   if (!m_impl->videoStarted) return modes;
   int display = m_impl->window ? std::max(SDL_GetWindowDisplayIndex(m_impl->window), 0) : 0;
-  for (const SDL_DisplayMode& mode : UsableModes(display)) modes.push_back({mode.w, mode.h, mode.refresh_rate});
+  for (const SDL_DisplayMode& mode : UsableModes(display, !listedOnly)) {
+    modes.push_back({mode.w, mode.h, mode.refresh_rate});
+  }
   return modes;
 }
 
