@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Components/Composite.h"
-#include "graphics/GraphicsManager.h"
 #include "script/Bindings.h"
+#include "script/GraphicsBindings.h"
 
 #include <lua5.1/lua.hpp>
 
@@ -14,16 +14,6 @@ const luaL_Reg* QorGfxObjectFunctions();
 const luaL_Reg* QorGfxScreenFunctions();
 
 namespace qorgfx {
-
-inline GraphicsManager* Graphics() { return GraphicsManager::GetInstance(); }
-
-// The bindings act only while the graphics manager exists (from the first
-// device reset until the game loop's shut-down); otherwise they return no
-// values.
-template <lua_CFunction Binding>
-int WhileGraphicsRuns(lua_State* L) {
-  return Graphics() ? Binding(L) : 0;
-}
 
 // The part of that type of a Composite the script holds; null for nil, for a
 // Composite already destroyed and for one without the part.

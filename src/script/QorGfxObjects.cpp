@@ -21,9 +21,9 @@ namespace {
 
 using platform::math::Vec3;
 using platform::math::Vec4;
-using qorgfx::Graphics;
+using script::Graphics;
 using qorgfx::PartOf;
-using qorgfx::WhileGraphicsRuns;
+using script::WhileGraphicsRuns;
 
 constexpr const char* kDefaultEffect = "default";
 constexpr uint32_t kNoCulling = 1;

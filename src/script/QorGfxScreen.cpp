@@ -1,3 +1,4 @@
+#include "effects/CParticleEmitter.h"
 #include "graphics/CGraphics.h"
 #include "graphics/GraphicsMath.h"
 #include "platform/app/App.h"
@@ -16,8 +17,8 @@ namespace {
 using platform::app::App;
 using platform::app::DisplayMode;
 using platform::math::Vec3;
-using qorgfx::Graphics;
-using qorgfx::WhileGraphicsRuns;
+using script::Graphics;
+using script::WhileGraphicsRuns;
 
 Camera& TheCamera() { return Graphics()->GetCamera(); }
 
@@ -172,6 +173,14 @@ int ClearHexGrid(lua_State* L) {
   return 0;
 }
 
+// The camera cuts to the credits' view, and the credits' emitter flies
+// across it; nil without the emitter's preset.
+int MakeCreditsParticles(lua_State* L) {
+  TheCamera().Cut({-40.0f, 18.0f, -30.0f}, {0.0f, 18.0f, 10.0f}, true);
+  script::PushComponent(L, Graphics()->SpawnCreditsParticles(TheCamera().GetViewVector()));
+  return 1;
+}
+
 // ---- display modes
 
 // Filled by getNumAdapterModes, read by getAdapterMode.
@@ -242,6 +251,7 @@ const luaL_Reg kFunctions[] = {
     {"setParticleOpacity", WhileGraphicsRuns<SetParticleOpacity>},
     {"doHexGrid", WhileGraphicsRuns<DoHexGrid>},
     {"clearHexGrid", WhileGraphicsRuns<ClearHexGrid>},
+    {"makeCreditsParticles", WhileGraphicsRuns<MakeCreditsParticles>},
     {"getNumAdapterModes", GetNumAdapterModes},
     {"getAdapterMode", GetAdapterMode},
     {"setAdapterMode", SetAdapterMode},

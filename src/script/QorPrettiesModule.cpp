@@ -13,6 +13,7 @@
 #include "platform/math/Matrix.h"
 #include "platform/math/Vector.h"
 #include "script/Bindings.h"
+#include "script/GraphicsBindings.h"
 #include "script/ScriptModules.h"
 
 #include <cmath>
@@ -40,7 +41,8 @@ namespace {
 using platform::math::Vec3;
 using platform::math::Vec4;
 
-GraphicsManager* Graphics() { return GraphicsManager::GetInstance(); }
+using script::Graphics;
+using script::WhileGraphicsRuns;
 
 // Bindings that make many emitters at once make at most this many a call.
 constexpr int32_t kMaxEmittersPerCall = 1000;
@@ -551,12 +553,6 @@ int SetGraphicsScale(lua_State* L) {
 }
 
 int Nothing(lua_State*) { return 0; }
-
-// The bindings act only while the graphics manager exists.
-template <lua_CFunction Binding>
-int WhileGraphicsRuns(lua_State* L) {
-  return Graphics() ? Binding(L) : 0;
-}
 
 const luaL_Reg kFunctions[] = {
     {"spawnEmitter", WhileGraphicsRuns<SpawnEmitter>},

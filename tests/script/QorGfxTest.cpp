@@ -1,5 +1,6 @@
 #include "ScriptFixture.h"
 
+#include "effects/CParticleEmitter.h"
 #include "graphics/GraphicsManagerFixture.h"
 #include "input/InputManager.h"
 #include "input/InputMap.h"
@@ -557,6 +558,28 @@ TEST_F(QorGfxTest, UnprojectMeetsTheHorizontalPlane) {
   const std::vector<std::string> ground = Eval("local x, y, z = QorGfx.unproject(320, 240, 0.5, 0) "
                                                "return math.abs(x) < 1e-3, y, math.abs(z) < 1e-3");
   EXPECT_THAT(ground, ElementsAre("true", "0", "true"));
+}
+
+// The credits: a cut to their view, and the preset "vobi1" flying across it.
+TEST_F(QorGfxTest, CreditsParticles) {
+  EXPECT_THAT(Eval("return QorGfx.makeCreditsParticles()"), ElementsAre("nil"));  // no preset
+  Camera& camera = graphics->GetCamera();
+  EXPECT_EQ(camera.GetMode(), CameraMode::Cut);
+  EXPECT_TRUE(camera.IsHolding());
+  mathexpect::ExpectNear(platform::math::Vec3(-40.0f, 18.0f, -30.0f), camera.GetActiveCamera().GetEyePt());
+
+  const float life[2] = {1.0f, 0.0f};
+  auto preset = std::make_unique<CParticleEmitterArgList>(nullptr, 0, life, 0, 10, 1.0f, nullptr, 0, 0, "particle", "");
+  ASSERT_EQ(graphics->EmitterPresets().Presets().RegisterObject(std::move(preset), "vobi1"), 0);
+  Eval("credits = QorGfx.makeCreditsParticles()");
+  auto* credits = dynamic_cast<CParticleEmitter*>(Global("credits"));
+  ASSERT_NE(credits, nullptr);
+  mathexpect::ExpectNear(platform::math::Vec3(0.0f, 20.0f, 0.0f), credits->position);
+  // The view vector is (40, 0, 40): the path runs across it.
+  ASSERT_EQ(credits->params.navNodes.size(), 3u);
+  mathexpect::ExpectNear(platform::math::Vec3(-40.0f, 0.0f, 40.0f), credits->params.navNodes[1]);
+  mathexpect::ExpectNear(platform::math::Vec3(-80.0f, 0.0f, 80.0f), credits->params.navNodes[2]);
+  EXPECT_FLOAT_EQ(credits->emitterLife, 1000000.0f);
 }
 
 // ---- screen
