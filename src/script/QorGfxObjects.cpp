@@ -268,6 +268,13 @@ int LoadMesh(lua_State* L) {
   return PushGraphicsObject(L, GraphicsRecord(script::ArgString(L, 1), GRAPHICS_STATIC_MESH, DRAW_LIST_MAIN), Vec3(0.0f));
 }
 
+// The handle first, then the file; a handle already loaded keeps its mesh.
+int LoadSkinnedMesh(lua_State* L) {
+  const std::string handle = script::ArgString(L, 1);
+  Graphics()->Resources().skinnedMeshes.Load(script::ArgString(L, 2), handle);
+  return PushGraphicsObject(L, GraphicsRecord(handle, GRAPHICS_SKINNED_MESH, DRAW_LIST_MAIN), Vec3(0.0f));
+}
+
 // The size, truncated to whole pixels, must make a texture (1 to
 // kMaxRenderTargetSize a side); otherwise nothing is made or registered. A
 // handle already registered keeps its target, and the new component shows it.
@@ -426,6 +433,7 @@ const luaL_Reg kFunctions[] = {
     {"useJoyMessage", WhileGraphicsRuns<UseJoyMessage>},
     {"textUpdate", TextUpdate},
     {"loadMesh", WhileGraphicsRuns<LoadMesh>},
+    {"loadSkinnedMesh", WhileGraphicsRuns<LoadSkinnedMesh>},
     {"createRenderTarget", WhileGraphicsRuns<CreateRenderTarget>},
     {"setRenderTargetAlpha", WhileGraphicsRuns<SetRenderTargetAlpha>},
     {"createDrawList", WhileGraphicsRuns<CreateDrawList>},

@@ -356,6 +356,26 @@ TEST_F(QorGfxTest, MeshesAreCompositesInListZero) {
   EXPECT_THAT(Eval("return QorGfx.loadMesh('no such mesh') ~= nil"), ElementsAre("true"));
 }
 
+// The mesh is loaded under the handle, and the Composite's part draws it.
+TEST_F(QorGfxTest, SkinnedMeshes) {
+  SetGlobal("player", (SourceDir() + "/Assets/Models/tolvemar2.x").c_str());
+  Eval("figure = QorGfx.loadSkinnedMesh('hero', player) again = QorGfx.loadSkinnedMesh('hero', 'no such file')");
+  ASSERT_NE(graphics->Resources().skinnedMeshes.Get("hero"), nullptr);
+  for (const char* name : {"figure", "again"}) {
+    CGraphics* figure = GraphicsOf(name);
+    ASSERT_NE(figure, nullptr) << name;
+    EXPECT_EQ(figure->GetHolderKind(), MESH_HOLDER_SKINNED) << name;
+    EXPECT_TRUE(InList(DRAW_LIST_MAIN, figure)) << name;
+  }
+  // Files that hold no mesh load nothing; the Composite is still made.
+  for (const char* file : {"'no such file'", "'/dev/zero'", "'Assets'", "nil", "{}"}) {
+    EXPECT_THAT(Eval(std::string("return QorGfx.loadSkinnedMesh('bad', ") + file + ") ~= nil"), ElementsAre("true"))
+        << file;
+    EXPECT_EQ(graphics->Resources().skinnedMeshes.Get("bad"), nullptr) << file;
+  }
+  EXPECT_EQ(graphics->Resources().skinnedMeshes.Size(), 1u);
+}
+
 TEST_F(QorGfxTest, RenderTargetsHaveAUsableSize) {
   const std::vector<std::string> made = Eval("return QorGfx.createRenderTarget('view', 128.9, 64)");
   ASSERT_EQ(made.size(), 1u);
