@@ -132,6 +132,15 @@ int SetMotionBlur(lua_State* L) {
   return 0;
 }
 
+// The inverted look of the "glow" chain, on or off over that many seconds;
+// without the chain nothing changes.
+int SetInvert(lua_State* L) {
+  if (PostProcessChain* glow = Graphics()->PostProcessChains().Get(kGlowChain)) {
+    glow->SetInvert(script::ArgBool(L, 1), script::ArgFloat(L, 2));
+  }
+  return 0;
+}
+
 // An unknown palette changes nothing.
 int SetColorScheme(lua_State* L) {
   Graphics()->SetColorScheme(script::ArgString(L, 1));
@@ -244,6 +253,7 @@ const luaL_Reg kFunctions[] = {
     {"fadeIn", WhileGraphicsRuns<FadeIn>},
     {"getFadeState", WhileGraphicsRuns<GetFadeState>},
     {"setMotionBlur", WhileGraphicsRuns<SetMotionBlur>},
+    {"setInvert", WhileGraphicsRuns<SetInvert>},
     {"setColorScheme", WhileGraphicsRuns<SetColorScheme>},
     {"setTerrainAlpha", WhileGraphicsRuns<SetTerrainAlpha>},
     {"setParticleZ", WhileGraphicsRuns<SetParticleZ>},

@@ -626,6 +626,19 @@ TEST_F(QorGfxTest, ScreenEffectsAndSettings) {
   Eval("QorGfx.setMotionBlur(0.5)");
   EXPECT_EQ(graphics->GetMotionBlurTarget(), 0.0f);
 
+  // The inverted look: nothing without the "glow" chain, then its fade.
+  Eval("QorGfx.setInvert(true, 2)");
+  ASSERT_EQ(graphics->PostProcessChains().RegisterObject(std::make_unique<PostProcessChain>(PostProcessChainDesc{}),
+                                                         kGlowChain),
+            0);
+  const InvertTransition& invert = graphics->PostProcessChains().Get(kGlowChain)->Invert();
+  EXPECT_FALSE(invert.IsInverted());
+  Eval("QorGfx.setInvert(true, 2)");
+  EXPECT_TRUE(invert.IsInverted());
+  EXPECT_FLOAT_EQ(invert.Duration(), 2.0f);
+  Eval("QorGfx.setInvert(false)");
+  EXPECT_FALSE(invert.IsInverted());
+
   Eval("QorGfx.doHexGrid(0.1, 0)");
   EXPECT_EQ(graphics->GetHexGrid().GetState(), HexGrid::State::Idle);
   Eval("QorGfx.doHexGrid(0.1, 8.9)");
