@@ -101,6 +101,9 @@ void GraphicsManager::SendGlowFeedback(const PostProcessChain& glow) {
 void GraphicsManager::PostProcessScene(PostProcessChain* glow, platform::gfx::RenderTarget* scene,
                                        platform::gfx::RenderTarget* backBuffer, float elapsed) {
   const StdMeshStorage* quad = m_resources.meshes.Get(kQuadMesh);
+  // The chain's quad is in clip space: it must not take the world matrix of
+  // the last member drawn.
+  m_CommonDrawParams.SetMatrix(PARAM_WORLD, platform::math::Mat4::Identity());
   if (glow && scene && quad && quad->mesh) {
     m_device.SetAlphaBlend(false);
     glow->Apply(m_resources, m_CommonDrawParams, scene->Color(), *quad->mesh);

@@ -103,6 +103,29 @@ TEST_F(GlFrameTest, AMeshASpriteAndATextEachLandWhereTheyShould) {
   EXPECT_LT(Sum(image.ArgbAt(60, 190)), 40);
 }
 
+// The glow's full-screen passes keep to the screen whatever world matrix the
+// last member drawn had: a cube away from the origin, and a render target's
+// quad after it, still show through the glow where they are.
+TEST_F(GlFrameTest, MembersAwayFromTheOriginShowThroughTheGlow) {
+  CGraphics* cube = MakeGraphics("cube", GRAPHICS_STATIC_MESH, DRAW_LIST_MAIN, 1);
+  ASSERT_NE(cube, nullptr);
+  cube->SetPosition({1.5f, 0.0f, 0.0f});
+  ASSERT_EQ(manager->Resources().renderTargets.Load("", "view", LoadParam::Make<RenderTargetSize>(RenderTargetSize{64, 64})),
+            0);
+  CGraphics* view = MakeGraphics("view", GRAPHICS_RENDER_TARGET, DRAW_LIST_MAIN, 1);
+  ASSERT_NE(view, nullptr);
+  view->SetPosition({-2.0f, 1.0f, 0.0f});
+  platform::gfx::Image image;
+  for (int frame = 0; frame < 3; ++frame) image = Frame(0.2f);
+  // The cube's crate right of the middle (1.5 units at 6 from the eye);
+  // the corner keeps the clear colour.
+  int crate = 0;
+  for (int x = kWidth / 2 + 30; x < kWidth / 2 + 90; ++x) crate += Red(image.ArgbAt(x, kHeight / 2)) > 30;
+  EXPECT_GT(crate, 20);
+  EXPECT_LT(Sum(image.ArgbAt(kWidth / 2 - 40, kHeight / 2 + 60)), 40);
+  EXPECT_EQ(image.ArgbAt(3, 3), 0xff000000u);
+}
+
 // A burst of orange particles at the origin: drawn into the trail picture and
 // laid over the scene, they light the middle of the screen and glow.
 TEST_F(GlFrameTest, ParticlesShowOverTheScene) {
