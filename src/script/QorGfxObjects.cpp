@@ -454,12 +454,12 @@ const luaL_Reg kFunctions[] = {
 
 }  // namespace
 
-// Any game object the script holds: its destruction is requested of the
-// component manager, and from then on no binding acts on it.
+// A game object (Composite) the script holds: its destruction is requested
+// of the component manager, and from then on no binding acts on it.
 int QorGfxDestroyObject(lua_State* L) {
-  ComponentManager* components = ComponentManager::GetInstance();
-  Component* object = components ? components->Find(script::ArgComponentHandle(L, 1)) : nullptr;
-  if (object && components->FindComponent(object->GetID()) == object) components->DestroyComponent(object);
+  if (auto* object = script::ArgActiveComponent<Composite>(L, 1, CT_COMPOSITE)) {
+    ComponentManager::GetInstance()->DestroyComponent(object);
+  }
   return 0;
 }
 

@@ -523,13 +523,6 @@ int LoadModel(lua_State* L) {
   return 1;
 }
 
-int DestroyModel(lua_State* L) {
-  if (auto* model = script::ArgActiveComponent<Composite>(L, 1, CT_COMPOSITE)) {
-    ComponentManager::GetInstance()->DestroyComponent(model);
-  }
-  return 0;
-}
-
 template <void (*Change)(lua_State* L, CGraphics& component)>
 int OnModel(lua_State* L) {
   if (CGraphics* component = ModelGraphics(L, 1)) Change(L, *component);
@@ -605,7 +598,7 @@ const luaL_Reg kFunctions[] = {
     {"makeFountain", WhileGraphicsRuns<MakeFountain>},
     {"destroyFountain", WhileGraphicsRuns<DestroyFountain>},
     {"loadModel", WhileGraphicsRuns<LoadModel>},
-    {"destroyModel", DestroyModel},
+    {"destroyModel", QorGfxDestroyObject},
     {"setModelPos", WhileGraphicsRuns<OnModel<PlaceModel>>},
     {"setModelScale", WhileGraphicsRuns<OnModel<ScaleModel>>},
     {"setGraphicsScale", WhileGraphicsRuns<SetGraphicsScale>},

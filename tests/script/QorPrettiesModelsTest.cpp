@@ -252,7 +252,7 @@ TEST_F(QorPrettiesModelsTest, GarbageArgumentsNeverCrash) {
   ASSERT_NE(Start("QorPrettiesModelsGarbage"), nullptr);
   const std::vector<std::string> lines = TakeLines();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "QorPretties models garbage: 22 functions, 0 errors, 0 missing") << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines.back(), "QorPretties models garbage: 22 names, 0 errors, 0 missing") << ::testing::PrintToString(lines);
   for (int i = 0; i < 3; ++i) {
     Frame(0.016f);
     graphics->Update(0.016f);

@@ -1,9 +1,13 @@
--- callWithGarbage(moduleName, names, argumentSets): calls each listed
+-- callWithGarbage(moduleName, names, argumentSets, part): calls each listed
 -- function of the module with each argument set ({ n = count, ... }) in
--- protected mode, prints every error, every listed name the module lacks and
--- every name it has that is not listed, then the summary line
--- "<module> garbage: <names> names, <errors> errors, <missing> missing, <extra> extra".
-function callWithGarbage(moduleName, names, argumentSets)
+-- protected mode, prints every error and every listed name the module
+-- lacks, then the summary line
+-- "<module> garbage: <names> names, <errors> errors, <missing> missing, <extra> extra",
+-- where extra counts the module's names that are not listed. With a part
+-- (a name for a part of the module's names) the summary is
+-- "<module> <part> garbage: <names> names, <errors> errors, <missing> missing"
+-- and names outside the list are not looked for.
+function callWithGarbage(moduleName, names, argumentSets, part)
   local module = _G[moduleName]
   local errors, missing = 0, 0
   local known = {}
@@ -24,6 +28,11 @@ function callWithGarbage(moduleName, names, argumentSets)
     end
   end
 
+  local summary = " garbage: " .. #names .. " names, " .. errors .. " errors, " .. missing .. " missing"
+  if part then
+    QorDebug.print(moduleName .. " " .. part .. summary)
+    return
+  end
   local extra = 0
   for name in pairs(module) do
     if not known[name] then
@@ -32,6 +41,5 @@ function callWithGarbage(moduleName, names, argumentSets)
     end
   end
 
-  QorDebug.print(moduleName .. " garbage: " .. #names .. " names, " .. errors .. " errors, " .. missing ..
-                 " missing, " .. extra .. " extra")
+  QorDebug.print(moduleName .. summary .. ", " .. extra .. " extra")
 end

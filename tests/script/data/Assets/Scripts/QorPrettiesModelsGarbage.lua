@@ -1,6 +1,7 @@
 -- Calls every QorPretties model and decoration function with no arguments
 -- and with arguments of every wrong kind, huge values and destroyed
 -- objects. No call may raise a Lua error (or crash the engine).
+dofile("Assets/Scripts/GarbageCalls.o")
 local names = {
   "createTree", "growTree", "getTreeState", "destroyTree", "cloneTree",
   "createFlower", "resetFlower", "growFlower", "getFlowerState", "destroyFlower", "cloneFlower", "flashFlower",
@@ -54,22 +55,4 @@ local argumentSets = {
   { n = 5, flowerName, flower, deadModel, deadFountain, 5 },
 }
 
-local errors, missing = 0, 0
-for _, name in ipairs(names) do
-  local fn = QorPretties[name]
-  if type(fn) ~= "function" then
-    missing = missing + 1
-    QorDebug.print("missing " .. name)
-  else
-    for _, args in ipairs(argumentSets) do
-      local ok, message = pcall(fn, unpack(args, 1, args.n))
-      if not ok then
-        errors = errors + 1
-        QorDebug.print(name .. ": " .. tostring(message))
-      end
-    end
-  end
-end
-
-QorDebug.print("QorPretties models garbage: " .. #names .. " functions, " .. errors .. " errors, " .. missing ..
-               " missing")
+callWithGarbage("QorPretties", names, argumentSets, "models")
