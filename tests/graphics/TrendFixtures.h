@@ -1,0 +1,41 @@
+#pragma once
+
+// Shared by the overlay tests: texture records of a plain colour and a
+// stand-in for the graphics components that markers follow.
+
+#include "graphics/MeshHolders.h"
+#include "graphics/TrendWhore.h"
+#include "platform/gfx/Device.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trendtest {
+
+// One frame of width x height opaque white texels.
+inline std::unique_ptr<TextureFrames> WhiteTexture(platform::gfx::Device& device, int width, int height) {
+  auto record = std::make_unique<TextureFrames>();
+  std::vector<uint8_t> texels(static_cast<size_t>(width) * height * 4, 255);
+  record->frames.push_back(device.CreateTexture({width, height}, texels.data()));
+  record->width = static_cast<float>(width);
+  record->height = static_cast<float>(height);
+  return record;
+}
+
+// Graphics components by name, each at a screen position.
+class FakeTrendTargets : public TrendTargets {
+ public:
+  std::optional<platform::math::Vec2> FindTargetOnScreen(const std::string& name) override {
+    ++lookups;
+    auto found = positions.find(name);
+    if (found == positions.end()) return std::nullopt;
+    return found->second;
+  }
+  std::map<std::string, platform::math::Vec2> positions;
+  int lookups = 0;
+};
+
+}  // namespace trendtest
