@@ -41,6 +41,10 @@ class GFXMemoryManager {
   uint32_t ChunkSize() const { return m_chunkSize; }
   uint32_t ChunkCount() const { return m_chunkCount; }
   uint32_t FreeCount() const { return m_freeCount; }
+  // Blocks handed out and not yet given back.
+  uint32_t LoanedCount() const {
+    return m_currentChunk * kBlocksPerChunk + (m_blockSize ? m_next / m_blockSize : 0) - m_freeCount;
+  }
 
  private:
   struct Chunk {
