@@ -7,6 +7,7 @@
 #include "graphics/CGraphics.h"
 #include "graphics/CText.h"
 #include "graphics/EmitterComponent.h"
+#include "graphics/GraphicsMath.h"
 #include "graphics/PrimitiveMeshes.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/SpriteBatch.h"
@@ -91,8 +92,12 @@ int GraphicsManager::Init() {
              std::string("No colour palette '") + kColorSchemePalette + "': colours are picked as white");
   ok &= MakeGeneratedMeshes();
   m_resources.LoadBatches();
-  // The beat-marker overlay, once attached, starts here.
-  if (m_overlay) m_overlay->Init();
+  // The beat-marker overlay, with the sprite batch of the first reset.
+  if (!m_overlay) {
+    TrendTargets& targets = *this;
+    m_overlay = std::make_unique<TrendWhore>(m_device, m_resources, targets, m_sprite.get());
+  }
+  m_overlay->Init();
   RegisterModuleTypes(this);
   m_drawLists.CreateDefaultDrawLists();
   m_initialised = true;
@@ -272,6 +277,13 @@ std::optional<CameraTarget> GraphicsManager::FindCameraTarget(const std::string&
     }
   }
   return target;
+}
+
+std::optional<platform::math::Vec2> GraphicsManager::FindTargetOnScreen(const std::string& name) {
+  const CGraphics* component = m_GraphicsComponents.Get(name);
+  if (!component) return std::nullopt;
+  const platform::math::Vec3 screen = ProjectToScreen(m_camera, m_device.GetViewport(), component->GetPosition());
+  return platform::math::Vec2(screen.x, screen.y);
 }
 
 CGraphics* GraphicsManager::FindLiveGraphics(uint32_t id) const {

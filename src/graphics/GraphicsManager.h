@@ -14,6 +14,7 @@
 #include "graphics/HexGrid.h"
 #include "graphics/PostProcessChain.h"
 #include "graphics/ScreenFade.h"
+#include "graphics/TrendWhore.h"
 #include "platform/math/Types.h"
 
 #include <array>
@@ -43,10 +44,14 @@ class Texture;
 // (type 4), text (type 7) and particle-emitter (type 8) components: it makes,
 // files, updates, pulses and destroys them.
 //
-// The overlay of beat markers and the particle emitters plug in through
-// BeatOverlay and EmitterComponent; until they exist the calls that reach them
-// find nothing to act on.
-class GraphicsManager : public AbstractModule, public Singleton<GraphicsManager>, private CameraTargetSource {
+// The overlay of beat markers (TrendWhore, made by Init unless a stand-in
+// was attached) and the particle emitters plug in through BeatOverlay and
+// EmitterComponent; until the emitters exist the calls that reach them find
+// nothing to act on.
+class GraphicsManager : public AbstractModule,
+                        public Singleton<GraphicsManager>,
+                        private CameraTargetSource,
+                        private TrendTargets {
  public:
   using GraphicsRegistry = ResourceManager<CGraphics, ReleaseComponent>;
   using TextRegistry = ResourceManager<CText, ReleaseComponent>;
@@ -149,6 +154,8 @@ class GraphicsManager : public AbstractModule, public Singleton<GraphicsManager>
   void SetTrendWhore(bool on);
   void AttachOverlay(std::unique_ptr<BeatOverlay> overlay) { m_overlay = std::move(overlay); }
   BeatOverlay* GetOverlay() const { return m_overlay.get(); }
+  // The game's own overlay; null before Init or while a stand-in is attached.
+  TrendWhore* GetTrendWhore() const { return dynamic_cast<TrendWhore*>(m_overlay.get()); }
 
   void AddFadingCopy(const FadingCopy& copy) { m_fadingCopies.Add(copy); }
   const FadingCopies& GetFadingCopies() const { return m_fadingCopies; }
@@ -231,6 +238,8 @@ class GraphicsManager : public AbstractModule, public Singleton<GraphicsManager>
 
   // CameraTargetSource: a graphics component by registry name.
   std::optional<CameraTarget> FindCameraTarget(const std::string& name) const override;
+  // TrendTargets: a graphics component by registry name, projected to the screen.
+  std::optional<platform::math::Vec2> FindTargetOnScreen(const std::string& name) override;
 
   // ---- Init's steps
   void SetRenderStates();

@@ -2,6 +2,7 @@
 #include "core/StringConversions.h"
 #include "graphics/CGraphics.h"
 #include "graphics/CText.h"
+#include "graphics/TrendWhore.h"
 #include "input/InputManager.h"
 #include "input/InputMap.h"
 #include "script/Bindings.h"
@@ -403,6 +404,23 @@ int OnTopDamnit(lua_State* L) {
 
 // In the order of the module's listing; the overlay adds addReticule after
 // onTopDamnit.
+// The front frame holds at most this many reticules.
+constexpr uint32_t kMaxReticules = 4;
+
+// A reticule (kind 0, phase 1 s, size 1) in front of the scene on the
+// Composite's graphics component, unless it has one already or four are shown.
+int AddReticule(lua_State* L) {
+  TrendWhore* overlay = Graphics()->GetTrendWhore();
+  if (!overlay) return 0;
+  overlay->SetCurrentFrame(TrendWhore::kFrontFrame);
+  auto* graphics = PartOf<CGraphics>(L, 1, CT_GRAPHICS);
+  if (!graphics) return 0;
+  const std::string& name = graphics->GetName();
+  if (overlay->HasTrend(name) || overlay->CountTrends() >= kMaxReticules) return 0;
+  overlay->AddReticule(name, kTrendKindSquare, 1.0f, 1.0f);
+  return 0;
+}
+
 const luaL_Reg kFunctions[] = {
     {"createSprite", WhileGraphicsRuns<CreateSprite>},
     {"createAnimatedSprite", WhileGraphicsRuns<CreateAnimatedSprite>},
@@ -449,6 +467,7 @@ const luaL_Reg kFunctions[] = {
     {"setComponentFading", WhileGraphicsRuns<SetComponentFading>},
     {"destroyComponent", WhileGraphicsRuns<DestroyComponent>},
     {"onTopDamnit", WhileGraphicsRuns<OnTopDamnit>},
+    {"addReticule", WhileGraphicsRuns<AddReticule>},
     {nullptr, nullptr},
 };
 

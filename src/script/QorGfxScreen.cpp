@@ -1,6 +1,7 @@
 #include "effects/CParticleEmitter.h"
 #include "graphics/CGraphics.h"
 #include "graphics/GraphicsMath.h"
+#include "graphics/TrendWhore.h"
 #include "platform/app/App.h"
 #include "script/AdapterModes.h"
 #include "script/Bindings.h"
@@ -152,6 +153,18 @@ int SetTerrainAlpha(lua_State* L) {
   return 0;
 }
 
+// Switches the once-a-second background markers; off sends those shown away.
+int SetTrendWhore(lua_State* L) {
+  Graphics()->SetTrendWhore(script::ArgBool(L, 1));
+  return 0;
+}
+
+// On: markers move on without waiting for a beat.
+int SetTrendWhoreGating(lua_State* L) {
+  if (TrendWhore* overlay = Graphics()->GetTrendWhore()) overlay->SetGating(script::ArgBool(L, 1));
+  return 0;
+}
+
 int SetParticleZ(lua_State* L) {
   Graphics()->particleDepthTest = script::ArgBool(L, 1);
   return 0;
@@ -231,8 +244,7 @@ int SetAdapterMode(lua_State* L) {
   return 0;
 }
 
-// In the order of the module's listing; the overlay adds setTrendWhore and
-// setTrendWhoreGating after setTerrainAlpha.
+// In the order of the module's listing.
 const luaL_Reg kFunctions[] = {
     {"addCameraNode", WhileGraphicsRuns<AddCameraNode>},
     {"cutCamera", WhileGraphicsRuns<CutCamera>},
@@ -256,6 +268,8 @@ const luaL_Reg kFunctions[] = {
     {"setInvert", WhileGraphicsRuns<SetInvert>},
     {"setColorScheme", WhileGraphicsRuns<SetColorScheme>},
     {"setTerrainAlpha", WhileGraphicsRuns<SetTerrainAlpha>},
+    {"setTrendWhore", WhileGraphicsRuns<SetTrendWhore>},
+    {"setTrendWhoreGating", WhileGraphicsRuns<SetTrendWhoreGating>},
     {"setParticleZ", WhileGraphicsRuns<SetParticleZ>},
     {"setTexRatio", WhileGraphicsRuns<SetTexRatio>},
     {"setParticleOpacity", WhileGraphicsRuns<SetParticleOpacity>},

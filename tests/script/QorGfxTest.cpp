@@ -6,6 +6,7 @@
 #include "input/InputMap.h"
 #include "platform/app/App.h"
 #include "platform/input/scripted/ScriptedInputBackend.h"
+#include "graphics/TrendWhore.h"
 #include "script/Bindings.h"
 #include "script/CompositeParts.h"
 #include "support/MathExpect.h"
@@ -717,6 +718,61 @@ TEST_F(QorGfxTest, GarbageArgumentsNeverCrash) {
     Frame(0.016f);
     graphics->Update(0.016f);
   }
+}
+
+
+// ---- the beat-marker overlay
+
+class QorGfxOverlayTest : public QorGfxTest {
+ protected:
+  // A Composite with a mesh component, held by the Lua global of that name.
+  CGraphics* MakeMeshObject(const char* global) {
+    Eval(std::string(global) + " = QorGfx.loadMesh('cube')");
+    return GraphicsOf(global);
+  }
+};
+
+TEST_F(QorGfxOverlayTest, AddReticuleMarksAnObjectOnceAndAtMostFourObjects) {
+  TrendWhore* overlay = graphics->GetTrendWhore();
+  ASSERT_NE(overlay, nullptr);
+  for (const char* name : {"a", "b", "c", "d"}) ASSERT_NE(MakeMeshObject(name), nullptr);
+  const std::string fifth = MakeMeshObject("e")->GetName();
+  const TrendFrame& front = *overlay->GetFrame(TrendWhore::kFrontFrame);
+  EXPECT_THAT(Eval("QorGfx.addReticule(a) QorGfx.addReticule(a)"), IsEmpty());
+  ASSERT_EQ(front.lineMarkers.size(), 1u);
+  const TrendRecord& reticule = front.lineMarkers.front();
+  EXPECT_EQ(reticule.kind, kTrendKindSquare);
+  EXPECT_EQ(reticule.phaseLength, 1.0f);
+  EXPECT_EQ(reticule.size, 1.0f);
+  EXPECT_EQ(reticule.color, platform::math::Vec4(1.0f));
+  EXPECT_THAT(Eval("for _, o in ipairs({b, c, d, e}) do QorGfx.addReticule(o) end"), IsEmpty());
+  EXPECT_EQ(front.MarkerCount(), 4u);
+  EXPECT_FALSE(overlay->HasTrend(fifth));
+  EXPECT_EQ(overlay->CurrentFrameName(), "_front");
+}
+
+TEST_F(QorGfxOverlayTest, AddReticuleWithoutAGraphicsObjectDoesNothing) {
+  SetGlobalComponent("bare", ComponentManager::GetInstance()->CreateComponent(CT_COMPOSITE, nullptr));
+  ASSERT_NE(MakeMeshObject("gone"), nullptr);
+  Eval("QorGfx.destroySprite(gone)");
+  Flush();
+  EXPECT_THAT(Eval("QorGfx.addReticule() QorGfx.addReticule(nil) QorGfx.addReticule(bare) "
+                   "QorGfx.addReticule(gone) QorGfx.addReticule(12) QorGfx.addReticule('x')"),
+              IsEmpty());
+  EXPECT_EQ(graphics->GetTrendWhore()->GetFrame(TrendWhore::kFrontFrame)->MarkerCount(), 0u);
+}
+
+TEST_F(QorGfxOverlayTest, SetTrendWhoreAndItsGating) {
+  TrendWhore* overlay = graphics->GetTrendWhore();
+  EXPECT_THAT(Eval("QorGfx.setTrendWhore(true) QorGfx.setTrendWhoreGating(true)"), IsEmpty());
+  EXPECT_FALSE(graphics->AreBackgroundMarkersOff());
+  EXPECT_TRUE(overlay->IsGating());
+  graphics->Update(1.01f);
+  EXPECT_EQ(overlay->GetFrame("_back")->MarkerCount(), 5u);
+  EXPECT_THAT(Eval("QorGfx.setTrendWhore(false) QorGfx.setTrendWhoreGating()"), IsEmpty());
+  EXPECT_TRUE(graphics->AreBackgroundMarkersOff());
+  EXPECT_FALSE(overlay->IsGating());
+  for (const TrendRecord& marker : overlay->GetFrame("_back")->lineMarkers) EXPECT_EQ(marker.state, TREND_LEAVING);
 }
 
 }  // namespace

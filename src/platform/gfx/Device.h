@@ -184,6 +184,9 @@ class Device {
   // Every public operation reports itself here first: the null device keeps
   // the list; the GL device ignores it.
   virtual void Record(std::string_view name, std::initializer_list<double> args = {}, std::string_view label = {}) {}
+  // Whether Record keeps what it is told, so that a caller whose label costs
+  // a heap allocation (a texture binding, once per sprite flush) can skip it.
+  virtual bool KeepsCallLog() const { return false; }
 
   static std::string LabelOf(const Resource* resource);
 

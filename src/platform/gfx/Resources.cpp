@@ -108,7 +108,7 @@ bool ShaderProgram::SetMat4Array(const std::string& name, const math::Mat4* valu
 bool ShaderProgram::SetTexture(const std::string& name, const Texture* texture) {
   Device* device = OwningDevice();
   if (!device) return false;
-  device->Record("SetTexture", {}, name + " " + Device::LabelOf(texture));
+  if (device->KeepsCallLog()) device->Record("SetTexture", {}, name + " " + Device::LabelOf(texture));
   if (texture && !texture->HasDevice()) texture = nullptr;
   int unit = SamplerUnit(name);
   if (unit < 0) return false;

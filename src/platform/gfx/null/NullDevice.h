@@ -68,6 +68,7 @@ class NullDevice : public Device {
   std::unique_ptr<ShaderProgram> DoCreateShaderProgram(const std::string& name, const std::string& vertexSource,
                                                        const std::string& fragmentSource, std::string* log) override;
   void Record(std::string_view name, std::initializer_list<double> args, std::string_view label) override;
+  bool KeepsCallLog() const override { return true; }
 
  private:
   Image& CurrentPixels();
