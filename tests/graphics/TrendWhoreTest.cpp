@@ -141,6 +141,21 @@ TEST_F(TrendWhoreTest, AMarkerAdvancesOnlyOnBeatsUnlessGatingIsOn) {
   }
 }
 
+// A marker that has waited past its first second for a beat is still
+// started by its handler on that beat, so the kinds that set themselves up
+// then (the trace, the turning arcs) have their outline.
+TEST_F(TrendWhoreTest, AMarkerThatWaitedLongIsStartedByItsHandler) {
+  for (uint32_t kind : {9u, 10u}) {
+    MakeOverlay();
+    Add("_back", Desc(kind));
+    Frame(2.0f);
+    EXPECT_EQ(Lines().front().state, TREND_WAITING) << kind;
+    Frame(0.1f, true);
+    EXPECT_EQ(Lines().front().state, TREND_APPEARING) << kind;
+    EXPECT_NE(Lines().front().pointCount, 0u) << kind;
+  }
+}
+
 TEST_F(TrendWhoreTest, ExpireFrameStartsEveryMarkersFadeOut) {
   Add("_back", Desc(7));
   Add("_back", Desc(11));
@@ -175,8 +190,11 @@ TEST_F(TrendWhoreTest, MarkersLeavingWithoutPointsDrawNothing) {
 
   struct Case {
     const char* what;
+    uint32_t kind;
     bool lostTarget;
-  } cases[] = {{"fresh marker expired", false}, {"target lost before its beat", true}};
+  } cases[] = {{"fresh square expired", 0, false},
+               {"fresh circle expired", 1, false},
+               {"target lost before its beat", 0, true}};
   for (const Case& c : cases) {
     if (c.lostTarget) {
       targets.positions["ship"] = {10, 10};
@@ -185,13 +203,15 @@ TEST_F(TrendWhoreTest, MarkersLeavingWithoutPointsDrawNothing) {
       targets.positions.clear();
       Frame(0.1f);
     } else {
-      Add("_back", Desc(0));
+      Add("_back", Desc(c.kind));
       overlay->ExpireFrame("_back");
     }
     ASSERT_EQ(Lines().size(), 1u) << c.what;
     const TrendRecord& marker = Lines().front();
-    EXPECT_EQ(marker.points.Points(), oldBlock) << c.what;
-    for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(marker.points.Points()[i], TrendPoint(0.0f)) << c.what;
+    if (c.kind == 0) {
+      EXPECT_EQ(marker.points.Points(), oldBlock) << c.what;
+      for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(marker.points.Points()[i], TrendPoint(0.0f)) << c.what;
+    }
     EXPECT_EQ(marker.state, TREND_LEAVING) << c.what;
     EXPECT_EQ(marker.pointCount, 0u) << c.what;
     Frame(0.1f, true);
