@@ -106,7 +106,7 @@ class TrendWhore : public BeatOverlay {
   // ---- beat and gating
   void OnBeat() override { m_beat = true; }
   // At the end of every rendered frame: a beat lasts one frame.
-  void ClearBeat() { m_beat = false; }
+  void ClearBeat() override { m_beat = false; }
   bool HasBeat() const { return m_beat; }
   // On: markers move on as their time runs out, without waiting for a beat.
   void SetGating(bool on) { m_gating = on; }
@@ -116,10 +116,10 @@ class TrendWhore : public BeatOverlay {
   // Markers follow their targets, age and advance; empty door frames count down.
   void Update(float dt) override;
   // "_front" (true) or "_back" (false) into the current target.
-  void DrawFrontOrBack(bool front);
+  void DrawFrontOrBack(bool front) override;
   // Every door frame with markers into the render target of its name,
   // cleared first to transparent white; the device's target comes back.
-  void RenderFrameTextures();
+  void RenderFrameTextures() override;
 
   TrendPayloadPools& Pools() { return m_pools; }
   platform::gfx::LineDrawer* GetLine() const { return m_line.get(); }

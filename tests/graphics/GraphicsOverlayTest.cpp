@@ -80,6 +80,36 @@ TEST_F(GraphicsOverlayTest, ADoorFrameTakesItsScatterOnly) {
   }
 }
 
+// With sprites hidden only "_back" is drawn (into the scene): its marker
+// starts on the beat, those of "_front" and of a door wait. The beat lasts
+// the one frame.
+TEST_F(GraphicsOverlayTest, WithSpritesHiddenOnlyTheBackMarkersAreDrawn) {
+  ASSERT_EQ(manager->Resources().renderTargets.Load("", "door", LoadParam::Make<RenderTargetSize>(RenderTargetSize{64, 64})),
+            0);
+  overlay->CreateFrame("door");
+  TrendDesc desc;
+  desc.kind = 7;
+  for (const char* frame : {"_back", "_front", "door"}) {
+    overlay->SetCurrentFrame(frame);
+    overlay->AddTrend(desc);
+  }
+  auto stateIn = [&](const char* frame) { return overlay->GetFrame(frame)->lineMarkers.front().state; };
+  auto frame = [&](bool hide) {
+    manager->hideSprites = hide;
+    manager->OnBeat(0.5f);
+    manager->Update(0.1f);
+    manager->Render(0.0, 0.1f);
+    EXPECT_FALSE(overlay->HasBeat());
+  };
+  frame(true);
+  EXPECT_EQ(stateIn("_back"), TREND_APPEARING);
+  EXPECT_EQ(stateIn("_front"), TREND_WAITING);
+  EXPECT_EQ(stateIn("door"), TREND_WAITING);
+  frame(false);
+  EXPECT_EQ(stateIn("_front"), TREND_APPEARING);
+  EXPECT_EQ(stateIn("door"), TREND_APPEARING);
+}
+
 // The reticule sits where its component is on the screen. Once the
 // component is destroyed the marker fades out where it was; the component's
 // memory is never read again (AddressSanitizer watches this).

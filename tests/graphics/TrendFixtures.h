@@ -25,6 +25,21 @@ inline std::unique_ptr<TextureFrames> WhiteTexture(platform::gfx::Device& device
   return record;
 }
 
+// A marker of the kind in the frame (which becomes current); false when
+// there is no such frame.
+inline bool AddMarker(TrendWhore& overlay, const std::string& frame, uint32_t kind, float x, float y, float size,
+                      const platform::math::Vec4& colour) {
+  if (!overlay.SetCurrentFrame(frame)) return false;
+  TrendDesc desc;
+  desc.kind = kind;
+  desc.x = x;
+  desc.y = y;
+  desc.size = size;
+  desc.color = colour;
+  overlay.AddTrend(desc);
+  return true;
+}
+
 // Graphics components by name, each at a screen position.
 class FakeTrendTargets : public TrendTargets {
  public:
