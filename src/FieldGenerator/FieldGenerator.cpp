@@ -60,6 +60,7 @@ void MakeFieldMesh(FieldGeometry& field) {
   const int32_t R = field.rows;
   const float c = field.cellSize;
   field.floor.vertices.assign(static_cast<size_t>(C) * R, {});
+  field.copiedPoints.clear();
   for (int32_t j = 0; j < R; ++j) {
     for (int32_t i = 0; i < C; ++i) {
       platform::gfx::WorldVertex& vertex = field.floor.vertices[field.PointIndex(i, j)];
@@ -91,6 +92,10 @@ bool StretchFieldTexture(FieldGeometry& field) {
       field.floor.vertices[field.PointIndex(c, r)].uv0 = {static_cast<float>(c) / static_cast<float>(field.columns - 1),
                                                           static_cast<float>(r) / static_cast<float>(field.rows - 1)};
     }
+  }
+  const size_t points = field.PointIndex(0, field.rows);
+  for (size_t k = 0; k < field.copiedPoints.size() && points + k < field.floor.vertices.size(); ++k) {
+    field.floor.vertices[points + k].uv0 = field.floor.vertices[field.copiedPoints[k]].uv0;
   }
   return true;
 }

@@ -27,6 +27,8 @@ struct FieldGeometry {
   bool filled = false;      // the heights, vertices and indices are made
   WorldPart floor;
   std::vector<float> heights;
+  // For each floor vertex past the grid (a point split at a crease), the point it copies.
+  std::vector<uint32_t> copiedPoints;
 
   size_t PointIndex(int32_t column, int32_t row) const { return static_cast<size_t>(row) * columns + column; }
 };
@@ -60,6 +62,7 @@ void MakeFieldHeights(FieldGeometry& field);
 // The vertices and indices of the grid from its heights.
 void MakeFieldMesh(FieldGeometry& field);
 // One texture over the whole field: the first texture coordinates of point
-// (c, r) become (c / (columns - 1), r / (rows - 1)). False (nothing changed)
+// (c, r) become (c / (columns - 1), r / (rows - 1)), and its copies take
+// the same. False (nothing changed)
 // for a field of one row or column.
 bool StretchFieldTexture(FieldGeometry& field);

@@ -35,5 +35,12 @@ enum class Winding { CounterClockwise, Clockwise };
 // opposite way wound clockwise. Vertices keep their places (none is split),
 // so grid-indexed edits still find them afterwards.
 void ComputeVertexNormals(WorldPart& part, Winding winding);
+// The same, but a vertex where two faces sharing an edge through it meet at
+// a crease (the cosine between their face normals below creaseCosine) is
+// split: each group of faces joined across smooth edges gets its own copy
+// of the vertex with its own normal. Copies are appended, so the vertices
+// before them keep their places; while the 16-bit indices would run out,
+// vertices stay shared. For each appended vertex, the vertex it copies.
+std::vector<uint32_t> ComputeCreasedVertexNormals(WorldPart& part, Winding winding, float creaseCosine);
 // Every vertex gets the same normal.
 void SetAllNormals(WorldPart& part, const platform::math::Vec3& normal);

@@ -130,10 +130,14 @@ void UploadPart(const WorldPart& part) {
   StdMeshStorage* storage = PartStorage(part);
   if (!storage || !storage->mesh) return;
   auto vertices = storage->mesh->LockVerticesAs<platform::gfx::WorldVertex>();
-  if (vertices.size() == part.vertices.size())
-    std::memcpy(vertices.data(), part.vertices.data(), vertices.size_bytes());
   auto indices = storage->mesh->LockIndices16();
-  if (indices.size() == part.indices.size()) std::memcpy(indices.data(), part.indices.data(), indices.size_bytes());
+  if (vertices.size() != part.vertices.size() || indices.size() != part.indices.size()) {
+    // The part gained vertices (split at creases): a new mesh takes the old one's place.
+    if (auto mesh = MakeMesh(GraphicsManager::GetInstance()->GetDevice(), part)) storage->mesh = std::move(mesh);
+    return;
+  }
+  std::memcpy(vertices.data(), part.vertices.data(), vertices.size_bytes());
+  std::memcpy(indices.data(), part.indices.data(), indices.size_bytes());
 }
 
 void RetextureStorage(StdMeshStorage& storage, const std::string& texture) {

@@ -44,7 +44,8 @@ StdMeshStorage* PartStorage(const WorldPart& part);
 // Shows or hides the part's graphics component; moves it.
 void SetPartVisible(const WorldPart& part, bool visible);
 void SetPartPosition(const WorldPart& part, const platform::math::Vec3& position);
-// The part's vertices and indices are copied into its mesh again.
+// The part's vertices and indices are copied into its mesh again; a part
+// whose counts changed gets a new mesh in its storage.
 void UploadPart(const WorldPart& part);
 // Every subset of the storage gets a new white texture holder bound to the
 // texture name (one that names no texture: a holder without texture).

@@ -38,6 +38,9 @@ SocketExclusion ExclusionFor(const PhysicsLink& portal, const Vec3& origin, int3
 // so that seeds give the worlds they always gave.
 int32_t Jitter() { return (platform::sys::CRand() % 600 - 300) / 100; }
 
+// Terrain faces meeting at more than about 89.4 degrees (cosine 0.01) keep a hard edge.
+constexpr float kCreaseCosine = 0.01f;
+
 int32_t ClampToBorder(int32_t value, int32_t extent) { return std::min(std::max(value, 12), extent - 12); }
 
 }  // namespace
@@ -156,7 +159,8 @@ void FCOWField::PlaceSockets() {
 void FCOWField::ComputeTangents() {
   FieldGeometry* field = GetGeometry();
   if (!field) return;
-  ComputeVertexNormals(field->floor, Winding::Clockwise);
+  const std::vector<uint32_t> copied = ComputeCreasedVertexNormals(field->floor, Winding::Clockwise, kCreaseCosine);
+  field->copiedPoints.insert(field->copiedPoints.end(), copied.begin(), copied.end());
   UploadPart(field->floor);
 }
 

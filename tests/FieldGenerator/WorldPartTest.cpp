@@ -67,3 +67,65 @@ TEST(WorldPart, DegenerateFacesAddNothing) {
   SetAllNormals(part, Vec3(1, 1, 1));
   EXPECT_EQ(part.vertices[2].normal, Vec3(1, 1, 1));
 }
+
+// Two faces folded about the edge (0, 0, 0) - (0, 0, 1), each rising at the
+// angle from the horizontal: their normals' cosine is cos(2 angle). Below
+// 0.01 (a fold sharper than about 89.4 degrees) the edge's vertices split,
+// the copies coming after the others; otherwise they stay shared and smooth.
+TEST(WorldPart, CreasesSplitSharedVertices) {
+  struct Case {
+    float degrees;
+    bool split;
+  };
+  for (const Case& c : {Case{30.0f, false}, Case{44.0f, false}, Case{46.0f, true}, Case{60.0f, true}}) {
+    const float angle = c.degrees * 3.14159265f / 180.0f;
+    const float cosine = std::cos(angle);
+    const float sine = std::sin(angle);
+    WorldPart part;
+    for (const Vec3& p : {Vec3(0, 0, 0), Vec3(0, 0, 1), Vec3(cosine, sine, 0.5f), Vec3(-cosine, sine, 0.5f)}) {
+      part.vertices.push_back({p, Vec3(0.0f), {}, {}});
+    }
+    part.indices = {0, 1, 2, 0, 3, 1};
+    const std::vector<uint32_t> copied = ComputeCreasedVertexNormals(part, Winding::CounterClockwise, 0.01f);
+    EXPECT_EQ(part.vertices[2].position, Vec3(cosine, sine, 0.5f)) << c.degrees;
+    if (!c.split) {
+      EXPECT_TRUE(copied.empty()) << c.degrees;
+      EXPECT_EQ(part.vertices.size(), 4u);
+      EXPECT_EQ(part.indices, (std::vector<uint16_t>{0, 1, 2, 0, 3, 1}));
+      mathexpect::ExpectNear(Vec3(0, 1, 0), part.vertices[0].normal);
+      continue;
+    }
+    EXPECT_EQ(copied, (std::vector<uint32_t>{0, 1})) << c.degrees;
+    ASSERT_EQ(part.vertices.size(), 6u);
+    EXPECT_EQ(part.indices, (std::vector<uint16_t>{0, 1, 2, 4, 3, 5}));
+    EXPECT_EQ(part.vertices[4].position, part.vertices[0].position);
+    EXPECT_EQ(part.vertices[5].position, part.vertices[1].position);
+    mathexpect::ExpectNear(Vec3(-sine, cosine, 0), part.vertices[0].normal);
+    mathexpect::ExpectNear(Vec3(sine, cosine, 0), part.vertices[4].normal);
+  }
+}
+
+// A field of one cell whose corners b and e stand a cell's width above a
+// and f folds sharply along b-e: b and e are split, the grid's points keep
+// their places, and stretching the texture reaches the copies too.
+TEST(WorldPart, CreasedFieldKeepsItsGrid) {
+  FieldGenerator fields(nullptr);
+  FieldGeometry* field = fields.Find(fields.Generate(2, 2, 8.0f, 0.0f, 0.225f));
+  const size_t b = field->PointIndex(1, 0);
+  const size_t e = field->PointIndex(0, 1);
+  field->floor.vertices[b].position.y = 8.0f;
+  field->floor.vertices[e].position.y = 8.0f;
+  field->copiedPoints = ComputeCreasedVertexNormals(field->floor, Winding::Clockwise, 0.01f);
+  EXPECT_EQ(field->copiedPoints, (std::vector<uint32_t>{static_cast<uint32_t>(b), static_cast<uint32_t>(e)}));
+  ASSERT_EQ(field->floor.vertices.size(), 6u);
+  for (int32_t r = 0; r < 2; ++r) {
+    for (int32_t c = 0; c < 2; ++c) {
+      EXPECT_EQ(field->floor.vertices[field->PointIndex(c, r)].position.x, 8.0f * static_cast<float>(c));
+      EXPECT_EQ(field->floor.vertices[field->PointIndex(c, r)].position.z, 8.0f * static_cast<float>(r));
+    }
+  }
+  for (const auto& vertex : field->floor.vertices) EXPECT_GT(vertex.normal.y, 0.0f);
+  ASSERT_TRUE(StretchFieldTexture(*field));
+  EXPECT_EQ(field->floor.vertices[4].uv0, platform::math::Vec2(1.0f, 0.0f));
+  EXPECT_EQ(field->floor.vertices[5].uv0, platform::math::Vec2(0.0f, 1.0f));
+}

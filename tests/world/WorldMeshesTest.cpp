@@ -160,6 +160,30 @@ TEST_F(WorldGraphicsTest, FinishingPassesReachTheMeshes) {
   }
 }
 
+// Terrain folded sharper than the crease keeps a hard edge: the field's
+// floor gains copies of grid points after the grid, and its mesh is made
+// again with them.
+TEST_F(WorldGraphicsTest, CreasedFieldsGetTheirSplitVertices) {
+  size_t splitFields = 0;
+  for (uint32_t seed = 17; seed <= 23; ++seed) {  // seeds 19 and 23 make one such fold
+    FCOWWorld& world = Generate(FCOW_WORLD_VOXCHAM, 8, seed);
+    for (const auto& room : world.GetRooms()) {
+      if (room->GetType() != FCOW_ROOM_FIELD) continue;
+      const FieldGeometry& field = *static_cast<const FCOWField&>(*room).GetGeometry();
+      const size_t points = field.PointIndex(0, field.rows);
+      ASSERT_EQ(field.floor.vertices.size(), points + field.copiedPoints.size());
+      for (size_t k = 0; k < field.copiedPoints.size(); ++k) {
+        ASSERT_LT(field.copiedPoints[k], points);
+        EXPECT_EQ(field.floor.vertices[points + k].position, field.floor.vertices[field.copiedPoints[k]].position);
+      }
+      ExpectMeshHoldsPart(field.floor);
+      splitFields += !field.copiedPoints.empty();
+    }
+    Worlds().DestroyWorld();
+  }
+  EXPECT_EQ(splitFields, 2u);
+}
+
 TEST_F(WorldGraphicsTest, DestroyingAWorldDropsItsMeshesAndComponents) {
   const size_t meshesBefore = graphics->Resources().meshes.Size();
   Generate(FCOW_WORLD_VOXCHAM, 10, 2);
