@@ -402,8 +402,6 @@ int OnTopDamnit(lua_State* L) {
   return 0;
 }
 
-// In the order of the module's listing; the overlay adds addReticule after
-// onTopDamnit.
 // The front frame holds at most this many reticules.
 constexpr uint32_t kMaxReticules = 4;
 
@@ -421,6 +419,7 @@ int AddReticule(lua_State* L) {
   return 0;
 }
 
+// In the order of the module's listing.
 const luaL_Reg kFunctions[] = {
     {"createSprite", WhileGraphicsRuns<CreateSprite>},
     {"createAnimatedSprite", WhileGraphicsRuns<CreateAnimatedSprite>},

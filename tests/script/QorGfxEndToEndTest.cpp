@@ -58,8 +58,7 @@ TEST(QorGfxEndToEnd, GarbageArgumentsNeitherCrashNorStopTheGame) {
   for (const std::string& line : run.Lines()) {
     if (line.rfind("QorGfx garbage: ", 0) == 0) summary = line;
   }
-  EXPECT_EQ(summary.rfind("QorGfx garbage: 80 names, 0 errors, ", 0), 0u) << run.output;
-  EXPECT_NE(summary.find(" missing, 0 extra"), std::string::npos) << run.output;
+  EXPECT_EQ(summary, "QorGfx garbage: 80 names, 0 errors, 0 missing, 0 extra") << run.output;
   EXPECT_TRUE(ContainsInOrder(run.Lines(), {"garbage: frames went on", "ScriptManager successfully destroyed",
                                             "GraphicsManager successfully destroyed",
                                             "ComponentManager successfully destroyed"}))

@@ -437,13 +437,12 @@ TEST_F(QorGfxTest, ClonesShareGeometryAndLeaveWithTheirComponent) {
   ASSERT_EQ(third.size(), 1u);
   CGraphics* clone = graphics->GraphicsComponents().Get(first[0]);
   ASSERT_NE(clone, nullptr);
-  // "spherec<n>", then n + 1, then the cube's n + 2 (n is 0 in a fresh process).
+  // The first clones of the process (ctest runs each test in a process of
+  // its own): "spherec0", "spherec1", then the cube's "cubec2".
   const std::string cloneMesh = clone->GetHolder()->name;
-  ASSERT_EQ(cloneMesh.rfind("spherec", 0), 0u);
-  const unsigned long n = std::stoul(cloneMesh.substr(7));
-  RecordProperty("firstClone", cloneMesh);
-  EXPECT_EQ(graphics->GraphicsComponents().Get(second[0])->GetHolder()->name, "spherec" + std::to_string(n + 1));
-  EXPECT_EQ(graphics->GraphicsComponents().Get(third[0])->GetHolder()->name, "cubec" + std::to_string(n + 2));
+  EXPECT_EQ(cloneMesh, "spherec0");
+  EXPECT_EQ(graphics->GraphicsComponents().Get(second[0])->GetHolder()->name, "spherec1");
+  EXPECT_EQ(graphics->GraphicsComponents().Get(third[0])->GetHolder()->name, "cubec2");
   mathexpect::ExpectNear(platform::math::Vec3(1.0f, 2.0f, 3.0f), clone->GetPosition());
   EXPECT_TRUE(InList(DRAW_LIST_TERRAIN, clone));
   EXPECT_TRUE(clone->IsHomeLayer3());
@@ -598,9 +597,13 @@ TEST_F(QorGfxTest, CreditsParticles) {
   mathexpect::ExpectNear(platform::math::Vec3(0.0f, 20.0f, 0.0f), credits->position);
   // The view vector is (40, 0, 40): the path runs across it.
   ASSERT_EQ(credits->params.navNodes.size(), 3u);
+  mathexpect::ExpectNear(platform::math::Vec3(0.0f), credits->params.navNodes[0]);
   mathexpect::ExpectNear(platform::math::Vec3(-40.0f, 0.0f, 40.0f), credits->params.navNodes[1]);
   mathexpect::ExpectNear(platform::math::Vec3(-80.0f, 0.0f, 80.0f), credits->params.navNodes[2]);
   EXPECT_FLOAT_EQ(credits->emitterLife, 1000000.0f);
+  EXPECT_EQ(credits->age, 0.0f);
+  EXPECT_EQ(credits->params.color, platform::math::Vec4(0.0f, 0.0f, 0.0f, 1.0f));  // hues of its own
+  EXPECT_FLOAT_EQ(credits->params.spawnRegionW, 25.0f);
 }
 
 // ---- screen
@@ -703,8 +706,8 @@ TEST_F(QorGfxWindowTest, ModesAndSwitches) {
 
 // ---- everything at once
 
-// Every name with garbage arguments: no crash and no Lua error. Names still
-// to come are listed as missing.
+// Every name with garbage arguments: no crash and no Lua error, and none of
+// the 80 names missing.
 TEST_F(QorGfxTest, GarbageArgumentsNeverCrash) {
   Eval("mesh = QorGfx.loadMesh('cube')");
   SetGlobalComponent("bareGraphics", GraphicsOf("mesh"));
@@ -712,8 +715,7 @@ TEST_F(QorGfxTest, GarbageArgumentsNeverCrash) {
   const std::vector<std::string> lines = TakeLines();
   ASSERT_FALSE(lines.empty());
   const std::string& summary = lines.back();
-  EXPECT_EQ(summary.find("QorGfx garbage: 80 names, 0 errors, "), 0u) << ::testing::PrintToString(lines);
-  EXPECT_NE(summary.find(" missing, 0 extra"), std::string::npos) << summary;
+  EXPECT_EQ(summary, "QorGfx garbage: 80 names, 0 errors, 0 missing, 0 extra") << ::testing::PrintToString(lines);
   for (int i = 0; i < 30; ++i) {
     Frame(0.016f);
     graphics->Update(0.016f);
