@@ -1,13 +1,23 @@
 #include "script/PlayerInput.h"
 
+#include "graphics/CGraphics.h"
 #include "input/InputMap.h"
+#include "physics/CNewtonian.h"
 #include "script/Bindings.h"
 
 namespace script {
 
-inputSystem::InputMap* PlayerInputMap(lua_State* L) {
-  Composite* player = GlobalComposite(L, "Player");
-  return player ? dynamic_cast<inputSystem::InputMap*>(player->GetComponent(CT_INPUTMAP)) : nullptr;
+Component* PlayerPart(lua_State* L, ComponentType type) {
+  Composite* player = GlobalComposite(L, kPlayerGlobal);
+  return player ? player->GetComponent(type) : nullptr;
 }
+
+inputSystem::InputMap* PlayerInputMap(lua_State* L) {
+  return dynamic_cast<inputSystem::InputMap*>(PlayerPart(L, CT_INPUTMAP));
+}
+
+CNewtonian* PlayerBody(lua_State* L) { return dynamic_cast<CNewtonian*>(PlayerPart(L, CT_NEWTONIAN)); }
+
+CGraphics* PlayerGraphics(lua_State* L) { return dynamic_cast<CGraphics*>(PlayerPart(L, CT_GRAPHICS)); }
 
 }  // namespace script

@@ -1,14 +1,21 @@
 #include "core/ProgramState.h"
 #include "core/TimeManager.h"
 #include "core/XmlCache.h"
+#include "graphics/CGraphics.h"
+#include "graphics/GraphicsManager.h"
 #include "input/InputMap.h"
 #include "platform/math/Vector.h"
 #include "script/Bindings.h"
 #include "script/PlayerInput.h"
 #include "script/ScriptModules.h"
 
+#include <algorithm>
+#include <cmath>
+
 // QorUtils: system state, the frame timer, vectors and XML loading.
 namespace {
+
+using platform::math::Vec3;
 
 // -1 on mains power, 0 before the first poll.
 int GetBatteryPower(lua_State* L) {
@@ -64,6 +71,33 @@ int AddXml(lua_State* L) {
   return 1;
 }
 
+// The rotation that stands a graphics component on the direction, tilted by
+// k: the direction's height becomes sin(a + a k), with a its angle from the
+// up axis; rows right, that direction and r x direction. A direction with no
+// horizontal part has no right of its own: x serves.
+platform::math::Mat4 PerpOrientation(const Vec3& direction, float k) {
+  Vec3 e = platform::math::Vec3Normalize(direction);
+  const float a = 1.5707964f - std::asin(std::clamp(e.y, -1.0f, 1.0f));
+  e.y = std::sin(a + a * k);
+  Vec3 r = platform::math::Vec3Normalize(Vec3(e.z, 0.0f, -e.x));
+  if (platform::math::Vec3LengthSq(r) == 0.0f) r = Vec3(1.0f, 0.0f, 0.0f);
+  const Vec3 u = platform::math::Vec3Cross(r, e);
+  return platform::math::Mat4(r.x, r.y, r.z, 0.0f,
+                              e.x, e.y, e.z, 0.0f,
+                              u.x, u.y, u.z, 0.0f,
+                              0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+// On the graphics component registered under the name; an unknown name
+// changes nothing.
+int SetPerpOrientation(lua_State* L) {
+  GraphicsManager* graphics = GraphicsManager::GetInstance();
+  CGraphics* component = graphics ? graphics->GraphicsComponents().Get(script::ArgString(L, 1)) : nullptr;
+  if (!component) return 0;
+  component->SetRotation(PerpOrientation(script::ArgVec3(L, 2), script::ArgFloat(L, 5)));
+  return 0;
+}
+
 const luaL_Reg kFunctions[] = {
     {"getBatteryPower", GetBatteryPower},
     {"pauseTimer", PauseTimer},
@@ -73,6 +107,7 @@ const luaL_Reg kFunctions[] = {
     {"getConfirmKey", GetConfirmKey},
     {"normalize", Normalize},
     {"addXML", AddXml},
+    {"setPerpOrientation", SetPerpOrientation},
     {nullptr, nullptr},
 };
 

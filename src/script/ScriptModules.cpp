@@ -11,7 +11,6 @@ const luaL_Reg kNoFunctions[] = {{nullptr, nullptr}};
 }  // namespace
 
 const luaL_Reg* QorEnemyFunctions() { return kNoFunctions; }
-const luaL_Reg* QorPlayerFunctions() { return kNoFunctions; }
 
 void RegisterScriptModules() {
   ScriptManager* manager = ScriptManager::GetInstance();

@@ -1,6 +1,14 @@
 #pragma once
 
+#include "platform/math/Types.h"
+
 #include <lua5.1/lua.hpp>
+
+#include <cstdint>
+#include <vector>
+
+class CNewtonian;
+class PhysicsManager;
 
 // The function tables of the ten script modules, each ended by a null pair.
 const luaL_Reg* QorDebugFunctions();
@@ -41,3 +49,14 @@ int QorGfxDestroyObject(lua_State* L);
 // lines are printed.
 bool IsDebugFilterSet();
 void SetDebugFilter(bool on);
+
+// A line that QorDebug hands to the graphics manager's debug lines.
+struct DebugLine {
+  platform::math::Vec3 from{0.0f};
+  platform::math::Vec3 to{0.0f};
+  uint32_t color = 0;  // packed ARGB
+};
+
+// QorDebug.drawPlayerRoomLines: the walls, posts and portals of every
+// physics room that lists the body.
+std::vector<DebugLine> PlayerRoomLines(const PhysicsManager& physics, const CNewtonian& body);
