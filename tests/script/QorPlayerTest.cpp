@@ -3,6 +3,7 @@
 #include "EngineScriptFixture.h"
 
 #include "Components/CAllegiance.h"
+#include "effects/CParticleEmitter.h"
 #include "graphics/GraphicsMath.h"
 #include "graphics/MeshStorage.h"
 #include "graphics/SkinnedMesh.h"
@@ -584,6 +585,78 @@ TEST_F(QorPlayerTest, CreateCloneCopiesThePlayerTranslucently) {
   EXPECT_EQ(Mesh()->color, Vec4(1.5f, 1.5f, 1.5f, 0.5f));
 }
 
+// ---- the shot
+
+TEST_F(QorPlayerTest, ShootEnemyFiresTwoBeams) {
+  CreatePlayer();
+  Eval("enemy = QorDebug.make3Dcursor()");
+  auto* enemy = PartOfGlobal<CNewtonian>("enemy", CT_NEWTONIAN);
+  struct Case {
+    double speedMod;
+    int bits;
+    float raise;  // of the beams' start above the player
+    float s;      // what the widths are measured in
+    Vec4 color;
+  };
+  const Case cases[] = {
+      {1.0, 7, 3.8f, 1.0f, {1.0f, 0.8f, 1.0f, 0.5f}},
+      {0.5, 4, 3.8f, 0.5f, {1.0f, 0.1f, 0.1f, 0.5f}},
+      {1.5, 0, 9.5f, 3.5f, {0.1f, 0.1f, 0.1f, 0.5f}},  // above 1: s + 2, raised by (s - 1) x 3.8
+      {2.0, 3, 11.4f, 4.0f, {0.1f, 0.8f, 1.0f, 0.5f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speedMod);
+    SetGlobal("speedMod", c.speedMod);
+    enemy->SetPosition({12.0f, c.raise, 32.0f});  // 20 along +z from the beams' origin
+    const size_t before = graphics->Emitters().Size();
+    EXPECT_THAT(Eval("return QorPlayer.shootEnemy(enemy, " + std::to_string(c.bits) + ")"), IsEmpty());
+    std::vector<CParticleEmitter*> beams;
+    graphics->Emitters().ResetCursor();
+    while (EmitterComponent* emitter = graphics->Emitters().Next()) beams.push_back(dynamic_cast<CParticleEmitter*>(emitter));
+    ASSERT_EQ(beams.size(), before + 2);
+    const CParticleEmitter& outer = *beams[before];
+    const CParticleEmitter& core = *beams[before + 1];
+    for (const CParticleEmitter* beam : {&outer, &core}) {
+      EXPECT_EQ(beam->GetBehavior(), static_cast<uint32_t>(PB_BEAM));
+      EXPECT_EQ(beam->GetOwner(), nullptr);
+      EXPECT_FLOAT_EQ(beam->emitterLife, 0.2f);
+      EXPECT_EQ(beam->GetMeshName(), "particle");
+      mathexpect::ExpectNear(Vec3(12.0f, c.raise, 12.9f), beam->position);
+      mathexpect::ExpectNear(Vec3(0.0f, 0.0f, 1.0f), beam->params.direction);
+      EXPECT_FLOAT_EQ(beam->params.maxSpeed, 20.0f);
+      EXPECT_FLOAT_EQ(beam->params.minSpeed, 140.0f);
+      EXPECT_FLOAT_EQ(beam->params.particleLife, 0.3f);
+      EXPECT_EQ(beam->params.spawnRegionW, 0.0f);
+      EXPECT_EQ(beam->params.noise, 0);
+      EXPECT_EQ(beam->params.electricity, 0);
+    }
+    EXPECT_EQ(outer.GetCount(), 1u);
+    EXPECT_FLOAT_EQ(outer.spawnRate, 1.0f);
+    EXPECT_FLOAT_EQ(outer.params.thickness, c.s * 2.2f);
+    mathexpect::ExpectNear(c.color, outer.params.color);
+    EXPECT_EQ(core.GetCount(), 2u);
+    EXPECT_FLOAT_EQ(core.spawnRate, 2.0f);
+    EXPECT_FLOAT_EQ(core.params.thickness, c.s * 0.7f);
+    EXPECT_EQ(core.params.color, Vec4(1.0f));
+  }
+}
+
+// An enemy that is gone, has no body or stands where the beams start gets no shot.
+TEST_F(QorPlayerTest, ShootEnemyNeedsALiveEnemyBody) {
+  CreatePlayer();
+  Eval("gone = QorDebug.make3Dcursor() enemy = QorDebug.make3Dcursor()");
+  ComponentManager::GetInstance()->DestroyComponent(Global("gone"));
+  Flush();
+  auto* bare = static_cast<Composite*>(ComponentManager::GetInstance()->CreateComponent(CT_COMPOSITE, nullptr));
+  SetGlobalComponent("bare", bare);
+  PartOfGlobal<CNewtonian>("enemy", CT_NEWTONIAN)->SetPosition({12.0f, 3.8f, 12.0f});
+  for (const char* enemy : {"gone", "bare", "enemy", "nil", "42", "Player", "QorPlayer"}) {
+    EXPECT_THAT(Eval(std::string("return QorPlayer.shootEnemy(") + enemy + ", 7)"), IsEmpty()) << enemy;
+  }
+  // The player itself stands 3.8 below the beams' start: it may be shot.
+  EXPECT_EQ(graphics->Emitters().Size(), 2u);
+}
+
 // ---- bad input
 
 const char* const kFunctionNames[] = {
@@ -591,14 +664,14 @@ const char* const kFunctionNames[] = {
     "getDir", "setDir", "setYPR", "getVel", "setVel", "setUseY", "setScale", "collidedWithEntity",
     "getEntityCollided", "roomChanged", "activeRoom", "resetPhysics", "getNextPortalPos", "getPrevPortal",
     "getScreenCoords", "getArrowKeys", "getEnterKey", "updateAnimation", "otherUpdateAnimation",
-    "customAnimation", "danceAnimation", "createClone",
+    "customAnimation", "danceAnimation", "shootEnemy", "createClone",
 };
 
 // Every function but createPlayer does nothing and returns nothing without a
 // player: Player nil, a null light user data, other values, a Composite
 // that is gone and one without parts.
 TEST_F(QorPlayerTest, EveryFunctionWithoutAPlayer) {
-  EXPECT_THAT(Eval("local n = 0 for _ in pairs(QorPlayer) do n = n + 1 end return n"), ElementsAre("30"));
+  EXPECT_THAT(Eval("local n = 0 for _ in pairs(QorPlayer) do n = n + 1 end return n"), ElementsAre("31"));
   RegisterWorld();
   CreatePlayer();
   Eval("gone = Player QorPlayer.destroyPlayer()");
