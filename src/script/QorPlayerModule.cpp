@@ -1,7 +1,7 @@
 #include "Components/CAllegiance.h"
 #include "Factory/ComponentManager.h"
 #include "core/TimeManager.h"
-#include "effects/CParticleEmitter.h"
+#include "effects/BeamShot.h"
 #include "graphics/CGraphics.h"
 #include "graphics/GraphicsManager.h"
 #include "graphics/GraphicsMath.h"
@@ -57,12 +57,9 @@ constexpr float kSamePortal = 0.01f;
 constexpr uint32_t kAnimationTrack = 0;
 // The shot: two beams from the player's chest toward the enemy's body.
 constexpr float kShotHeight = 3.8f;
-constexpr float kShotStart = 0.9f;  // the beams start this far toward the enemy
-constexpr float kShotMinSpeed = 140.0f;
-constexpr float kShotParticleLife = 0.3f;
 constexpr float kShotLife = 0.2f;
-constexpr float kShotOuterWidth = 2.2f;
-constexpr float kShotCoreWidth = 0.7f;
+constexpr float kShotParticleLife = 0.3f;
+constexpr uint32_t kShotOuterCount = 1;
 
 // ---- what the bindings read
 
@@ -515,22 +512,13 @@ int DanceAnimation(lua_State* L) {
 
 // ---- the shot
 
-// A beam emitter of the block with count and rate at the position; it ends
-// by itself when its life is over.
-void SpawnBeam(GraphicsManager& graphics, const EmitterParams& params, uint32_t count, float rate, const Vec3& at) {
-  const float life[2] = {kShotLife, 0.0f};
-  CParticleEmitterArgList record(nullptr, 0, life, PB_BEAM, count, rate, &params, 0, 0, "particle", "");
-  if (CParticleEmitter* beam = graphics.CreateEmitter(record)) beam->position = at;
-}
-
 // Bit 4 red, 2 green, 1 blue; a clear bit leaves a little of its channel.
 Vec4 ShotColor(int32_t bits) {
   return {bits & 4 ? 1.0f : 0.1f, bits & 2 ? 0.8f : 0.1f, bits & 1 ? 1.0f : 0.1f, 0.5f};
 }
 
-// An outer beam in the bits' colour and a white core, as thick and as high
-// as speedMod makes them, reaching the enemy's body. An enemy standing at
-// the beams' start gets none.
+// Beams as thick and as high above the player as speedMod makes them,
+// reaching the enemy's body. An enemy standing where they start gets none.
 int ShootEnemy(lua_State* L) {
   const CNewtonian* body = script::PlayerBody(L);
   Composite* enemy = script::ArgComposite(L, 1);
@@ -539,23 +527,15 @@ int ShootEnemy(lua_State* L) {
   if (!body || !target || !graphics) return 0;
   float s = SpeedMod(L);
   if (s > 1.0f) s += 2.0f;
-  const Vec3 from = body->GetPosition() + Vec3(0.0f, s <= 1.0f ? kShotHeight : (s - 1.0f) * kShotHeight, 0.0f);
-  const Vec3 toEnemy = target->GetPosition() - from;
-  const Vec3 along = platform::math::Vec3Normalize(toEnemy);
-  if (along == Vec3(0.0f)) return 0;
-  EmitterParams params;
-  params.spawnRegionW = 0.0f;
-  params.direction = along;
-  params.minSpeed = kShotMinSpeed;
-  params.maxSpeed = platform::math::Vec3Length(toEnemy);
-  params.particleLife = kShotParticleLife;
-  params.thickness = s * kShotOuterWidth;
-  params.color = ShotColor(script::ArgInt(L, 2));
-  const Vec3 start = from + along * kShotStart;
-  SpawnBeam(*graphics, params, 1, 1.0f, start);
-  params.thickness = s * kShotCoreWidth;
-  params.color = Vec4(1.0f);
-  SpawnBeam(*graphics, params, 2, 2.0f, start);
+  BeamShot shot;
+  shot.from = body->GetPosition() + Vec3(0.0f, s <= 1.0f ? kShotHeight : (s - 1.0f) * kShotHeight, 0.0f);
+  shot.to = target->GetPosition();
+  shot.width = s;
+  shot.color = ShotColor(script::ArgInt(L, 2));
+  shot.emitterLife = kShotLife;
+  shot.particleLife = kShotParticleLife;
+  shot.outerCount = kShotOuterCount;
+  ShootBeams(*graphics, shot);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 #include "Factory/ComponentManager.h"
 #include "Pulse/GraphicsPulses.h"
 #include "core/MersenneTwister.h"
+#include "effects/BeamShot.h"
 #include "effects/CParticleEmitter.h"
 #include "effects/Decorations.h"
 #include "effects/EmitterFile.h"
@@ -48,10 +49,6 @@ using script::WhileGraphicsRuns;
 constexpr int32_t kMaxEmittersPerCall = 1000;
 constexpr float kLaserLife = 0.1f;
 constexpr float kLaserParticleLife = 0.15f;
-constexpr float kLaserMinSpeed = 140.0f;
-constexpr float kLaserStart = 0.9f;  // the beams start this far along the laser
-constexpr float kLaserOuterWidth = 2.2f;
-constexpr float kLaserCoreWidth = 0.7f;
 constexpr float kEditorRegionH = -1.0f;
 // spawnEmitter's capacity: whole seconds of particle life, one beyond this.
 constexpr float kLongParticleLife = 50.0f;
@@ -198,28 +195,15 @@ int Pillars(lua_State* L) {
 // in the code's colour (bits 4 red, 2 green, 1 blue) and a white core. A
 // laser of no length makes nothing.
 int ShootLaser(lua_State* L) {
-  const Vec3 from = script::ArgVec3(L, 1);
-  const Vec3 to = script::ArgVec3(L, 4);
+  BeamShot shot;
+  shot.from = script::ArgVec3(L, 1);
+  shot.to = script::ArgVec3(L, 4);
   const int32_t code = script::ArgInt(L, 7);
-  const float width = script::ArgFloat(L, 8);
-  const float length = platform::math::Vec3Length(to - from);
-  const Vec3 along = platform::math::Vec3Normalize(to - from);
-  if (along == Vec3(0.0f)) return 0;
-  EmitterParams params;
-  params.spawnRegionW = 0.0f;
-  params.direction = along;
-  params.minSpeed = kLaserMinSpeed;
-  params.maxSpeed = length;
-  params.particleLife = kLaserParticleLife;
-  const Vec3 start = from + along * kLaserStart;
-  params.thickness = width * kLaserOuterWidth;
-  params.color = Vec4(code & 4 ? 1.0f : 0.0f, code & 2 ? 1.0f : 0.0f, code & 1 ? 1.0f : 0.0f, 0.5f);
-  CParticleEmitterArgList outer = ScriptRecord(kLaserLife, PB_BEAM, 2, 1.0f, params);
-  if (CParticleEmitter* beam = Graphics()->CreateEmitter(outer)) beam->position = start;
-  params.thickness = width * kLaserCoreWidth;
-  params.color = Vec4(1.0f);
-  CParticleEmitterArgList core = ScriptRecord(kLaserLife, PB_BEAM, 2, 2.0f, params);
-  if (CParticleEmitter* beam = Graphics()->CreateEmitter(core)) beam->position = start;
+  shot.width = script::ArgFloat(L, 8);
+  shot.color = Vec4(code & 4 ? 1.0f : 0.0f, code & 2 ? 1.0f : 0.0f, code & 1 ? 1.0f : 0.0f, 0.5f);
+  shot.emitterLife = kLaserLife;
+  shot.particleLife = kLaserParticleLife;
+  ShootBeams(*Graphics(), shot);
   return 0;
 }
 
