@@ -49,26 +49,9 @@ class EngineScriptTest : public ScriptTest {
     ScriptTest::TearDown();
   }
 
-  // The live component a Lua global names, or null.
-  Component* Global(const char* name) {
-    lua_getglobal(L(), name);
-    Component* component = ComponentManager::GetInstance()->Find(script::ArgComponentHandle(L(), -1));
-    lua_pop(L(), 1);
-    return component;
-  }
-  template <typename T>
-  T* PartOfGlobal(const char* name, ComponentType type) {
-    auto* composite = dynamic_cast<Composite*>(Global(name));
-    return composite ? dynamic_cast<T*>(composite->GetComponent(type)) : nullptr;
-  }
-  void SetGlobalComponent(const char* name, Component* component) {
-    script::PushComponent(L(), component);
-    lua_setglobal(L(), name);
-  }
 
   // One poll of the input devices.
   void InputFrame() { input->Update(1.0f / 60.0f); }
-  static void Flush() { ComponentManager::GetInstance()->FlushPendingDeletes(); }
 
   platform::gfx::NullDevice device;
   GraphicsManager* graphics = nullptr;

@@ -1,8 +1,5 @@
-#include "platform/gfx/TextureLoader.h"
 #include "platform/gfx/Types.h"
-#include "support/GameProcess.h"
-#include "support/ScratchFolder.h"
-#include "support/TestPaths.h"
+#include "support/GameCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -14,40 +11,11 @@
 namespace qortest {
 namespace {
 
-// The game's own assets, with the start-up list replaced by the scripts
-// given: compiled chunks from the script test folder, or source text.
-class GfxGame {
- public:
-  GfxGame() { m_root.Copy(GameDir() + "/Assets", "Assets"); }
-  void AddTestScript(const std::string& name) {
-    m_root.Copy(TestAssets("script/data/Assets/Scripts/" + name + ".o"), "Assets/Scripts/" + name + ".o");
-  }
-  void WriteScript(const std::string& name, const std::string& source) {
-    m_root.Write("Assets/Scripts/" + name + ".o", source);
-  }
-  void StartUp(const std::vector<std::string>& scripts) {
-    std::string config = "<scripts type=\"SCRIPT\">";
-    for (const std::string& script : scripts) config += "<script>" + script + "</script>";
-    m_root.Write("Assets/Scripts/ScriptConfig.xml", config + "</scripts>");
-  }
-  GameRun Run(const std::vector<std::string>& flags) { return RunGame(m_root.Path(), flags); }
-  // A picture the game wrote into its folder; empty when there is none.
-  platform::gfx::Image Picture(const std::string& file) const {
-    const std::string bytes = ReadTestFile(m_root.Path(file));
-    platform::gfx::Image image;
-    if (bytes.empty() || !platform::gfx::DecodeImage(bytes.data(), bytes.size(), image).Ok()) return {};
-    return image;
-  }
-
- private:
-  ScratchFolder m_root;
-};
-
 // Every QorGfx name with garbage arguments in the running game, with its
 // window, device and input: no binding raises an error, the game goes on
 // drawing and shuts down in order.
 TEST(QorGfxEndToEnd, GarbageArgumentsNeitherCrashNorStopTheGame) {
-  GfxGame game;
+  GameCopy game;
   game.AddTestScript("GarbageCalls");
   game.AddTestScript("QorGfxGarbage");
   game.WriteScript("ThenQuit", "QorScript.waitFrames(30)\nQorDebug.print('garbage: frames went on')\nQorScript.quit()\n");
@@ -160,7 +128,7 @@ void ExpectWorldObjects(const platform::gfx::Image& image, double eyeX) {
 // flies the camera and fades. Three frames are captured from the running
 // game: before, during and after the flight.
 TEST(QorGfxEndToEnd, SceneObjectsAreWhereTheScriptPutThem) {
-  GfxGame game;
+  GameCopy game;
   game.AddTestScript("QorGfxScene");
   game.StartUp({"QorGfxScene"});
   struct Capture {

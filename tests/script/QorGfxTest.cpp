@@ -44,24 +44,8 @@ class QorGfxTest : public ScriptTest {
     ScriptTest::TearDown();
   }
 
-  // The live component a Lua global names, or null.
-  Component* Global(const char* name) {
-    lua_getglobal(L(), name);
-    Component* component = ComponentManager::GetInstance()->Find(script::ArgComponentHandle(L(), -1));
-    lua_pop(L(), 1);
-    return component;
-  }
-  template <typename T>
-  T* PartOfGlobal(const char* name, ComponentType type) {
-    auto* composite = dynamic_cast<Composite*>(Global(name));
-    return composite ? dynamic_cast<T*>(composite->GetComponent(type)) : nullptr;
-  }
   CGraphics* GraphicsOf(const char* name) { return PartOfGlobal<CGraphics>(name, CT_GRAPHICS); }
   CText* TextOf(const char* name) { return PartOfGlobal<CText>(name, CT_TEXT); }
-  void SetGlobalComponent(const char* name, Component* component) {
-    script::PushComponent(L(), component);
-    lua_setglobal(L(), name);
-  }
 
   bool InSpriteLayer(const CGraphics* sprite) const {
     const auto& layer = graphics->DrawLists().GetSpriteLayer();
@@ -71,7 +55,6 @@ class QorGfxTest : public ScriptTest {
     const auto& members = graphics->DrawLists().GetLists().at(static_cast<size_t>(index)).members;
     return members.count(component) != 0;
   }
-  static void Flush() { ComponentManager::GetInstance()->FlushPendingDeletes(); }
 
   platform::gfx::NullDevice device;
   GraphicsManager* graphics = nullptr;

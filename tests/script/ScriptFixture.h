@@ -7,6 +7,7 @@
 #include "core/ProgramState.h"
 #include "core/TimeManager.h"
 #include "core/XmlCache.h"
+#include "script/Bindings.h"
 #include "script/CScript.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptModules.h"
@@ -93,6 +94,25 @@ class ScriptTest : public ::testing::Test {
     lua_pushstring(L(), value);
     lua_setglobal(L(), name);
   }
+  void SetGlobalComponent(const char* name, Component* component) {
+    script::PushComponent(L(), component);
+    lua_setglobal(L(), name);
+  }
+
+  // The live component a Lua global names, or null.
+  Component* Global(const char* name) {
+    lua_getglobal(L(), name);
+    Component* component = ComponentManager::GetInstance()->Find(script::ArgComponentHandle(L(), -1));
+    lua_pop(L(), 1);
+    return component;
+  }
+  template <typename T>
+  T* PartOfGlobal(const char* name, ComponentType type) {
+    auto* composite = dynamic_cast<Composite*>(Global(name));
+    return composite ? dynamic_cast<T*>(composite->GetComponent(type)) : nullptr;
+  }
+  // Deletes the components destroyed since the last flush.
+  static void Flush() { ComponentManager::GetInstance()->FlushPendingDeletes(); }
 
   // Runs Lua code on the main state; its results as text ("nil", "true",
   // numbers as Lua prints them). An error gives one "error: ..." entry.
