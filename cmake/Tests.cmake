@@ -88,3 +88,8 @@ if(QOR_FUZZ)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${QOR_TEST_ENV}" LABELS fuzz)
   endforeach()
 endif()
+
+# The audio generator makes the committed audio assets anew, byte for byte.
+add_test(NAME gen_audio_assets_remakes_the_assets
+  COMMAND ${CMAKE_COMMAND} -DGENERATOR=$<TARGET_FILE:gen_audio_assets> -DASSETS=${CMAKE_SOURCE_DIR}/Assets
+          -DOUT=${CMAKE_BINARY_DIR}/generated/audio -P ${CMAKE_SOURCE_DIR}/cmake/CompareGenerated.cmake)
