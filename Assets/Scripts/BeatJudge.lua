@@ -26,14 +26,15 @@ local LOWEST_STEP, HIGHEST_STEP = 1, 255
 
 -- The press's offset in seconds from the nearest step of the channel:
 -- negative while that step is still to come, positive once it has passed.
--- Nil when no song plays or no step lies within half a beat.
+-- Nil when no song plays or no step lies within half a beat. Without audio
+-- the queries answer nothing, which counts as no song.
 function BeatJudge.offset(channel)
   local beat = QorAudio.getTimePerBeat(-1)
-  if beat <= 0 then
+  if not beat or beat <= 0 then
     return nil
   end
   local proximity = QorAudio.getStepProximity(channel, LOWEST_STEP, HIGHEST_STEP)
-  if proximity >= 1 or proximity <= -1 then
+  if not proximity or proximity >= 1 or proximity <= -1 then
     return nil
   end
   return -proximity * beat * 0.5
