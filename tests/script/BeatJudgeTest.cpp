@@ -1,11 +1,7 @@
 // The game's beat judgement (Assets/Scripts/BeatJudge.lua, as the build
 // compiled it) on a silent test song: kicks on every beat on step channel 0,
 // snares on beats 2 and 4 on channel 1, hats on the off-beats on channel 2.
-#include "ScriptFixture.h"
-
-#include "audio/AudioManager.h"
-#include "audio/AudioManagerFixture.h"
-#include "audio/SongManager.h"
+#include "AudioScriptFixture.h"
 
 #include <gmock/gmock.h>
 
@@ -14,31 +10,14 @@ using ::testing::ElementsAre;
 namespace qortest {
 namespace {
 
-// The script host with the judgement loaded, the audio manager on the
-// offline engine with no banks, and a song manager without a song thread,
-// so each test ticks the song itself.
-class BeatJudgeTest : public ScriptTest {
+// The audio script host (no banks) with the judgement loaded.
+class BeatJudgeTest : public AudioScriptTest {
  protected:
   void SetUp() override {
-    ScriptTest::SetUp();
-    SetProgramProcessorCount(1);
-    SongManager::DeleteInstance();
-    SongManager::CreateInstance();
-    AudioManager::CreateInstance();
-    ASSERT_EQ(0, AudioManager::GetInstance()->Init("", audiotest::OfflineConfig()));
+    AudioScriptTest::SetUp();
     ASSERT_THAT(Eval("dofile('" + GameDir() + "/Assets/Scripts/BeatJudge.o') return type(BeatJudge)"),
                 ElementsAre("table"));
   }
-
-  void TearDown() override {
-    SongManager::DeleteInstance();
-    AudioManager::GetInstance()->Shutdown(true);
-    AudioManager::DeleteInstance();
-    SetProgramProcessorCount(0);
-    ScriptTest::TearDown();
-  }
-
-  static SongManager* songs() { return SongManager::GetInstance(); }
 
   void PlaySong(const std::string& file) {
     SetGlobal("songFile", file.c_str());
@@ -117,10 +96,9 @@ TEST_F(BeatJudgeTest, WithoutAPlayingSongEveryPressMisses) {
 TEST_F(BeatJudgeTest, WithoutAudioEveryPressMisses) {
   PlaySong("Assets/Songs/BeatJudge.xml");
   TickTo(0.51);
-  AudioManager::GetInstance()->Shutdown(true);
+  audio()->Shutdown(true);
   AudioManager::DeleteInstance();
   EXPECT_THAT(Eval("return BeatJudge.judge(BeatJudge.LOW)"), ElementsAre("miss", "nil"));
-  AudioManager::CreateInstance();  // for TearDown
 }
 
 // judgePresses takes the three action states of QorScript.getBeatUpdate and

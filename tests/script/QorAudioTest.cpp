@@ -1,9 +1,6 @@
-#include "ScriptFixture.h"
+#include "AudioScriptFixture.h"
 
-#include "audio/AudioManager.h"
-#include "audio/AudioManagerFixture.h"
 #include "audio/CCuePlayer.h"
-#include "audio/SongManager.h"
 #include "script/Bindings.h"
 
 #include <gmock/gmock.h>
@@ -15,34 +12,17 @@ using ::testing::IsEmpty;
 namespace qortest {
 namespace {
 
-// The script host with the audio manager on the offline engine (the test
-// banks at wave bank 0 and sound bank 0) and a song manager without a song
-// thread, so each test ticks the song itself.
-class QorAudioTest : public ScriptTest {
+// The audio script host with the test banks at wave bank 0 and sound bank 0.
+class QorAudioTest : public AudioScriptTest {
  protected:
   void SetUp() override {
-    ScriptTest::SetUp();
-    SetProgramProcessorCount(1);
-    SongManager::DeleteInstance();
-    SongManager::CreateInstance();
-    AudioManager::CreateInstance();
-    ASSERT_EQ(0, audio()->Init(banks.Path("settings.xgs"), audiotest::OfflineConfig()));
+    AudioScriptTest::SetUp();
     ASSERT_EQ(0, audio()->AddWaveBank(banks.Path("waves.xwb"), false));
     ASSERT_EQ(0, audio()->AddSoundBank(banks.Path("sounds.xsb")));
-    ASSERT_FALSE(songs()->IsThreaded());
     SetGlobal("testSong", TestData("audio/data/TestSong.xml").c_str());
   }
 
-  void TearDown() override {
-    SongManager::DeleteInstance();
-    audio()->Shutdown(true);
-    AudioManager::DeleteInstance();
-    SetProgramProcessorCount(0);
-    ScriptTest::TearDown();
-  }
-
-  static AudioManager* audio() { return AudioManager::GetInstance(); }
-  static SongManager* songs() { return SongManager::GetInstance(); }
+  std::string SettingsFile() override { return banks.Path("settings.xgs"); }
 
   // The test song (120 bpm, 4 beats a bar, 2 bars a phase), loaded and playing.
   void PlayTestSong() {
