@@ -93,3 +93,11 @@ endif()
 add_test(NAME gen_audio_assets_remakes_the_assets
   COMMAND ${CMAKE_COMMAND} -DGENERATOR=$<TARGET_FILE:gen_audio_assets> -DASSETS=${CMAKE_SOURCE_DIR}/Assets
           -DOUT=${CMAKE_BINARY_DIR}/generated/audio -P ${CMAKE_SOURCE_DIR}/cmake/CompareGenerated.cmake)
+
+# Two minutes of the soak (tools/soak.sh): the game on random input under the
+# sanitizers, then no leak and no report.
+if(QOR_SANITIZE)
+  add_test(NAME soak_two_minutes
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tools/soak.sh --seconds 120 --build ${CMAKE_BINARY_DIR})
+  set_tests_properties(soak_two_minutes PROPERTIES TIMEOUT 600 LABELS soak ENVIRONMENT "${QOR_TEST_ENV}")
+endif()
