@@ -11,6 +11,7 @@
 #include "graphics/CGraphics.h"
 #include "graphics/CText.h"
 #include "graphics/GraphicsManager.h"
+#include "platform/gfx/null/NullDevice.h"
 
 #include <memory>
 #include <string>
@@ -36,6 +37,15 @@ inline void StopBenchGraphics() {
   GraphicsManager::DeleteInstance();
   ComponentManager::GetInstance()->DestroyAll();
   ComponentManager::DeleteInstance();
+}
+
+// The draws a null device recorded.
+inline size_t DrawCalls(const platform::gfx::NullDevice& device) {
+  size_t draws = 0;
+  for (const platform::gfx::RecordedCall& call : device.Calls()) {
+    draws += call.name == "DrawIndexed" || call.name == "DrawUser" || call.name == "Draw";
+  }
+  return draws;
 }
 
 inline float BenchRandom(float low, float high) {

@@ -89,14 +89,6 @@ uint64_t EffectBegins(GraphicsManager& manager) {
   return begins;
 }
 
-size_t DrawCalls(const platform::gfx::NullDevice& device) {
-  size_t draws = 0;
-  for (const platform::gfx::RecordedCall& call : device.Calls()) {
-    draws += call.name == "DrawIndexed" || call.name == "DrawUser" || call.name == "Draw";
-  }
-  return draws;
-}
-
 // Runs of one effect in list 0's order.
 int EffectRuns(const DrawList& list) {
   int runs = 0;

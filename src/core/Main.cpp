@@ -1,4 +1,5 @@
 // The program's entry point: the game loop on the window framework.
+#include "core/GameCallbacks.h"
 #include "core/GameLoop.h"
 #include "core/PowerPoll.h"
 #include "core/ProgramState.h"
@@ -10,36 +11,6 @@ namespace {
 
 const char* const kDeviceRefusedText =
     "We're sorry, but Qorvane requires a graphics card that supports shader model 2.0 or higher.";
-
-// Forwards the framework's callbacks to the game loop.
-class GameCallbacks : public platform::app::AppCallbacks {
- public:
-  GameCallbacks(GameLoop& loop, platform::app::App& app) : m_loop(loop), m_app(app) {}
-
-  int OnDeviceCreated(platform::gfx::Device& device, int, int) override { return m_loop.OnCreateDevice(device); }
-  int OnDeviceReset(platform::gfx::Device& device, int width, int height) override {
-    return m_loop.OnResetDevice(device, width, height);
-  }
-  void OnDeviceLost() override { m_loop.OnLostDevice(); }
-  void OnDeviceDestroyed() override { m_loop.OnDestroyDevice(); }
-  void OnFrameMove(platform::gfx::Device& device, double time, float elapsed) override {
-    g_FramesPerSecond.store(m_app.Fps());
-    m_loop.Update(device, time, elapsed);
-  }
-  void OnFrameRender(platform::gfx::Device& device, double time, float elapsed) override {
-    m_loop.Render(device, time, elapsed);
-  }
-  bool OnMessage(const platform::app::AppMessage& message) override {
-    // The game draws its own cursor over the window.
-    if (message.type == platform::app::MessageType::SetCursor) m_app.ShowCursor(false);
-    m_loop.MsgProc(message);
-    return false;
-  }
-
- private:
-  GameLoop& m_loop;
-  platform::app::App& m_app;
-};
 
 }  // namespace
 
