@@ -173,7 +173,9 @@ void App::Impl::Frame() {
       callbacks->OnFrameRender(*device, clock.Time(), clock.Elapsed());
       device->EndScene();
     }
-    if (settings.captureFrame > 0 && frames + 1 == static_cast<uint64_t>(settings.captureFrame)) CaptureBackBuffer();
+    for (const FrameCapture& capture : settings.captures) {
+      if (capture.frame > 0 && frames + 1 == static_cast<uint64_t>(capture.frame)) CaptureBackBuffer(capture);
+    }
     device->Present();
   }
   fps.Frame(now);
@@ -182,12 +184,12 @@ void App::Impl::Frame() {
 }
 
 // The frame's back buffer as a PNG file in the working directory.
-void App::Impl::CaptureBackBuffer() {
+void App::Impl::CaptureBackBuffer(const FrameCapture& capture) {
   gfx::Image image;
   std::string png = device->ReadPixels(nullptr, image) ? gfx::EncodePng(image) : std::string();
-  const bool written = !png.empty() && sys::WriteFileConfined(".", settings.captureFile, png) == sys::WriteResult::Ok;
-  std::fprintf(stderr, "%s: frame %d %s %s\n", settings.title.c_str(), settings.captureFrame,
-               written ? "captured in" : "could not be captured in", settings.captureFile.c_str());
+  const bool written = !png.empty() && sys::WriteFileConfined(".", capture.file, png) == sys::WriteResult::Ok;
+  std::fprintf(stderr, "%s: frame %d %s %s\n", settings.title.c_str(), capture.frame,
+               written ? "captured in" : "could not be captured in", capture.file.c_str());
 }
 
 void App::PostQuit(int exitCode) { m_impl->PostQuit(exitCode); }

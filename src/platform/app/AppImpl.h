@@ -81,7 +81,7 @@ struct App::Impl {
   void PostQuit(int code);
   void Pause(bool pauseTime, bool pauseRendering);
   void Frame();
-  void CaptureBackBuffer();
+  void CaptureBackBuffer(const FrameCapture& capture);
   void HandleEvent(const SDL_Event& event);
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void Dispatch(const AppMessage& message);

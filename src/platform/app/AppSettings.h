@@ -2,8 +2,16 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::app {
+
+// A frame whose back buffer is written as a PNG file: its number, counted
+// from 1, and a file name in the working directory (one path component).
+struct FrameCapture {
+  int frame = 0;
+  std::string file;
+};
 
 // How App::Create opens the window and device. The command line can change
 // these (ApplyCommandLine, CommandLine.h).
@@ -22,10 +30,9 @@ struct AppSettings {
   float constantFrameTime = 0.0f;
   // Above 0: the main loop ends (exit code 0) after this many frames.
   int quitAfterFrame = 0;
-  // Above 0: the back buffer of that frame (from 1) is written as a PNG
-  // file named captureFile in the working directory.
-  int captureFrame = 0;
-  std::string captureFile;
+  // The back buffer of each of these frames is written as a PNG file in the
+  // working directory.
+  std::vector<FrameCapture> captures;
   // Escape closes the window and Pause stops and restarts the clock, unless
   // the message callback handled the key.
   bool handleDefaultHotkeys = true;

@@ -81,9 +81,9 @@ class Parser {
       Warn(m_inputScriptArg, "it needs -automation");
       m_out.inputScript.reset();
     }
-    if (m_out.captureFrame && !m_out.automation) {
+    if (!m_out.captureFrames.empty() && !m_out.automation) {
       Warn(m_captureArg, "it is a test tool and needs -automation");
-      m_out.captureFrame.reset();
+      m_out.captureFrames.clear();
     }
   }
 
@@ -127,7 +127,7 @@ class Parser {
       return;
     }
     capture.file = std::string(file);
-    m_out.captureFrame = capture;
+    m_out.captureFrames.push_back(capture);
     m_captureArg = std::string(arg);
   }
 
@@ -173,10 +173,7 @@ void ApplyCommandLine(const CommandLineOptions& options, AppSettings& settings) 
   if (options.forceVsync) settings.vsync = *options.forceVsync;
   if (options.constantFrameTime) settings.constantFrameTime = *options.constantFrameTime;
   if (options.quitAfterFrame) settings.quitAfterFrame = *options.quitAfterFrame;
-  if (options.captureFrame) {
-    settings.captureFrame = options.captureFrame->frame;
-    settings.captureFile = options.captureFrame->file;
-  }
+  settings.captures = options.captureFrames;
 }
 
 bool CapWindowSize(int& width, int& height, int maxSide, std::string& warning) {

@@ -17,13 +17,9 @@ constexpr float kDefaultConstantFrameTime = 0.0333f;
 // "forcehwvp", "forceswvp", "nostats", "relaunchmce") are accepted and
 // ignored, as are unknown flags and arguments without '-'.
 // -captureframe:n:file: the back buffer of frame n (counted from 1) is
-// written as a PNG file in the working directory. A test tool: it takes
-// effect only with -automation.
-struct FrameCapture {
-  int frame = 0;
-  std::string file;  // one path component
-};
-
+// written as a PNG file in the working directory; the flag may be given
+// once for each frame to capture. A test tool: it takes effect only with
+// -automation.
 struct CommandLineOptions {
   std::optional<int> width;             // -width:n (n > 0)
   std::optional<int> height;            // -height:n (n > 0)
@@ -39,7 +35,7 @@ struct CommandLineOptions {
   // -inputscript:file (with -automation only): the input comes from this
   // script of timed events instead of the devices.
   std::optional<std::string> inputScript;
-  std::optional<FrameCapture> captureFrame;  // -captureframe:n:file (with -automation)
+  std::vector<FrameCapture> captureFrames;  // -captureframe:n:file, each (with -automation)
   // One line per flag whose value could not be used; the flag is then ignored.
   std::vector<std::string> warnings;
 };

@@ -235,9 +235,9 @@ TEST_F(AppTest, QuitAfterFrameRunsExactlyThatManyFramesOfConstantTime) {
   EXPECT_EQ(3u, app.FrameCount());
 }
 
-// The frame's picture lands in the working directory as a PNG of the back
+// Each frame's picture lands in the working directory as a PNG of the back
 // buffer's size.
-TEST_F(AppTest, CaptureFrameWritesThatFramesBackBufferAsAPng) {
+TEST_F(AppTest, CaptureFrameWritesThoseFramesBackBuffersAsPngs) {
   qortest::ScratchFolder folder;
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(folder.Path());
@@ -245,8 +245,7 @@ TEST_F(AppTest, CaptureFrameWritesThatFramesBackBufferAsAPng) {
   settings.width = 64;
   settings.height = 48;
   settings.quitAfterFrame = 3;
-  settings.captureFrame = 2;
-  settings.captureFile = "shot.png";
+  settings.captures = {{2, "shot.png"}, {3, "last.png"}};
   // Each frame clears to its own colour: frame 2's is the one captured.
   const uint32_t colors[] = {0xffff0000, 0xff00ff00, 0xff0000ff};
   recorder.onRender = [&](platform::gfx::Device& device) {
@@ -255,12 +254,15 @@ TEST_F(AppTest, CaptureFrameWritesThatFramesBackBufferAsAPng) {
   Open(settings);
   app.Run();
   std::filesystem::current_path(previous);
-  std::string png = qortest::ReadTestFile(folder.Path() + "/shot.png");
-  platform::gfx::Image image;
-  ASSERT_TRUE(platform::gfx::DecodeImage(png.data(), png.size(), image).Ok());
-  EXPECT_EQ(64, image.width);
-  EXPECT_EQ(48, image.height);
-  EXPECT_EQ(0xff00ff00u, image.ArgbAt(10, 10));
+  const std::pair<const char*, uint32_t> shots[] = {{"shot.png", 0xff00ff00u}, {"last.png", 0xff0000ffu}};
+  for (const auto& [file, color] : shots) {
+    std::string png = qortest::ReadTestFile(folder.Path() + "/" + file);
+    platform::gfx::Image image;
+    ASSERT_TRUE(platform::gfx::DecodeImage(png.data(), png.size(), image).Ok()) << file;
+    EXPECT_EQ(64, image.width);
+    EXPECT_EQ(48, image.height);
+    EXPECT_EQ(color, image.ArgbAt(10, 10)) << file;
+  }
 }
 
 TEST_F(AppTest, PostQuitEndsTheLoopWithItsExitCode) {

@@ -111,18 +111,22 @@ TEST(CommandLineTest, UnusableValuesAreIgnoredWithAWarning) {
 
 TEST(CommandLineTest, FrameCaptureTakesAFrameAndAFileNameWithAutomation) {
   AppSettings settings;
-  CommandLineOptions o = ParseCommandLine(std::vector<std::string>{"-captureframe:60:frame.png", "-automation"});
-  ASSERT_TRUE(o.captureFrame);
-  EXPECT_EQ(60, o.captureFrame->frame);
-  EXPECT_EQ("frame.png", o.captureFrame->file);
+  CommandLineOptions o = ParseCommandLine(
+      std::vector<std::string>{"-captureframe:60:frame.png", "-automation", "-captureframe:90:later.png"});
+  ASSERT_EQ(2u, o.captureFrames.size());
+  EXPECT_EQ(60, o.captureFrames[0].frame);
+  EXPECT_EQ("frame.png", o.captureFrames[0].file);
+  EXPECT_EQ(90, o.captureFrames[1].frame);
+  EXPECT_EQ("later.png", o.captureFrames[1].file);
   EXPECT_TRUE(o.warnings.empty());
   ApplyCommandLine(o, settings);
-  EXPECT_EQ(60, settings.captureFrame);
-  EXPECT_EQ("frame.png", settings.captureFile);
+  ASSERT_EQ(2u, settings.captures.size());
+  EXPECT_EQ(60, settings.captures[0].frame);
+  EXPECT_EQ("later.png", settings.captures[1].file);
 
   // Without -automation the test tool stays off.
   o = ParseCommandLine(std::vector<std::string>{"-captureframe:60:frame.png"});
-  EXPECT_FALSE(o.captureFrame);
+  EXPECT_TRUE(o.captureFrames.empty());
   ASSERT_EQ(1u, o.warnings.size());
   EXPECT_NE(o.warnings[0].find("needs -automation"), std::string::npos);
 }
@@ -132,7 +136,7 @@ TEST(CommandLineTest, FrameCaptureRefusesFilesOutsideTheWorkingDirectory) {
                           "-captureframe:5:", "-captureframe:5:../a.png", "-captureframe:5:shots/a.png",
                           "-captureframe:5:..", "-captureframe:5:\\a.png"}) {
     CommandLineOptions o = ParseCommandLine(std::vector<std::string>{arg, "-automation"});
-    EXPECT_FALSE(o.captureFrame) << arg;
+    EXPECT_TRUE(o.captureFrames.empty()) << arg;
     EXPECT_EQ(1u, o.warnings.size()) << arg;
   }
 }
