@@ -1,5 +1,6 @@
 #include "support/GameProcess.h"
 #include "support/OneProcessor.h"
+#include "support/ScratchFolder.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,20 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
 
 }  // namespace
 
-// The boot flow plays the demo song, and its pulses come at 120 bpm: the
+// The game's assets with the music demo as the one start-up script.
+class DemoFolder {
+ public:
+  DemoFolder() {
+    m_root.Copy(qortest::GameDir() + "/Assets", "Assets");
+    m_root.Write("Assets/Scripts/ScriptConfig.xml", "<scripts type=\"SCRIPT\"><script>MusicDemo</script></scripts>");
+  }
+  const std::string& Path() const { return m_root.Path(); }
+
+ private:
+  qortest::ScratchFolder m_root;
+};
+
+// The demo plays its song, and its pulses come at 120 bpm: the
 // first beat falls one beat after the start, so beat 16 is due 8 s in. A run
 // a half beat short of that must not have printed "pulse 16"; a run a half
 // beat past it must have, and must not have reached pulse 20. Together the
@@ -40,12 +54,13 @@ TEST(MusicDemoEndToEnd, PulsesFollowTheSongTempo) {
       {onBeat16 - halfBeatFrames, 12},
       {onBeat16 + halfBeatFrames, 16},
   };
+  DemoFolder folder;
   for (const DemoRun& demo : runs) {
     qortest::GameRun run;
     {
       qortest::OneProcessor oneProcessor;
       ASSERT_TRUE(oneProcessor.Applied());
-      run = qortest::RunGame(qortest::GameDir(), {"-automation", kFrameTimeFlag, "-quitafterframe:" + std::to_string(demo.frames)});
+      run = qortest::RunGame(folder.Path(), {"-automation", kFrameTimeFlag, "-quitafterframe:" + std::to_string(demo.frames)});
     }
     const std::vector<std::string> lines = run.Lines();
     EXPECT_EQ(run.exitCode, 0) << run.output;

@@ -357,7 +357,8 @@ TEST_F(ScriptManagerTest, CallGlobalWithoutAStateFailsQuietly) {
 
 // The game's own start-up list defines the globals the console commands call.
 // As in the game, the song and audio managers exist; the audio manager is
-// not initialised here, so the music demo finds no banks and ends.
+// not initialised here, so the game finds no music and plays on in silence.
+// Outside a level the commands say so.
 TEST_F(ScriptManagerTest, GameScriptsBootAndAnswerTheConsoleCommands) {
   EnterAssetRoot(GameDir());
   AudioManager::CreateInstance();
@@ -366,14 +367,14 @@ TEST_F(ScriptManagerTest, GameScriptsBootAndAnswerTheConsoleCommands) {
   SongManager::CreateInstance(noSongThread);
   EXPECT_TRUE(manager->LoadStartupScripts("Assets\\Scripts\\ScriptConfig.xml"));
   std::vector<std::string> boot = TakeLines();
-  EXPECT_THAT(boot, ElementsAreArray({StartsWith("Qorvane")}));
+  ASSERT_FALSE(boot.empty());
+  EXPECT_EQ(boot.front(), "Qorvane scripts running");
   std::string error;
   EXPECT_TRUE(manager->CallGlobal("JumpToRoom", {"4"}, error)) << error;
   EXPECT_TRUE(manager->CallGlobal("NukeRoom", {}, error)) << error;
   EXPECT_TRUE(manager->CallGlobal("dumpStates", {}, error)) << error;
   std::vector<std::string> lines = TakeLines();
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_THAT(lines[0], HasSubstr("4"));
+  EXPECT_THAT(lines, ElementsAre("JumpToRoom: not in a level", "NukeRoom: not in a level", StartsWith("dumpStates: ")));
   manager->Shutdown();
   EXPECT_EQ(TakeLines().size(), 1u);
   SongManager::DeleteInstance();
