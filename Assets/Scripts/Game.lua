@@ -11,6 +11,7 @@ Game = {
   pausable = false,      -- whether the pause action opens the pause screen now
   paused = false,
   songs = {},            -- song indices by name
+  frames = 0,            -- frames the game's flow has waited
 }
 
 -- Action slots of the player's action map.
@@ -30,10 +31,16 @@ function Game.state()
   return Game.states[#Game.states]
 end
 
--- A step of the game the player has reached, on the console (forced past the
--- debug filter), so that a transcript shows the way through the game.
+-- A step of the game the player has reached, with the frame, on the console
+-- (forced past the debug filter), so that a transcript shows the way through
+-- the game.
 function Game.milestone(name)
-  QorDebug.print("Milestone: " .. name, true)
+  QorDebug.print("Milestone: " .. name .. " at frame " .. Game.frames, true)
+end
+
+local function nextFrame()
+  QorScript.waitFrames(1)
+  Game.frames = Game.frames + 1
 end
 
 -- ---- frames
@@ -41,7 +48,7 @@ end
 -- One frame; while the game may be paused, the pause action opens the pause
 -- screen, which returns when the player resumes.
 function Game.frame()
-  QorScript.waitFrames(1)
+  nextFrame()
   if Game.pausable and not Game.paused and QorScript.getPausePress() then
     Pause.run()
   end
@@ -59,7 +66,7 @@ end
 -- Frames until the running screen fade ends.
 function Game.waitFade()
   while QorGfx.getFadeState() do
-    QorScript.waitFrames(1)
+    nextFrame()
   end
 end
 

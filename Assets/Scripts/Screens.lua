@@ -190,6 +190,9 @@ end
 
 Credits = {}
 
+local CREDITS_SECONDS = 8
+local CREDITS_FIRM_SECONDS = 2  -- a confirm press skips the credits only after these
+
 local CREDIT_LINES = {
   "Qorvane",
   "",
@@ -213,7 +216,7 @@ function Credits.run()
   end
   QorGfx.fadeIn(1.0)
   local shown = 0
-  while shown < 8 and not Game.confirmPressed() do
+  while shown < CREDITS_SECONDS and not (shown > CREDITS_FIRM_SECONDS and Game.confirmPressed()) do
     Game.frame()
     shown = shown + QorScript.getTimeElapsed()
   end
