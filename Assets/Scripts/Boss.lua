@@ -4,7 +4,7 @@
 
 Boss = {
   health = 16,
-  scale = 0.6,
+  scale = 1.2,
   attackSeconds = 4 * 0.4,  -- four beats of the boss song (150 bpm)
 }
 

@@ -81,12 +81,6 @@ local function movePlayer()
   end
 end
 
--- The camera follows the player again after a cut.
-local function followPlayer()
-  QorGfx.clearCamera()
-  QorGfx.restoreCamera()
-end
-
 -- ---- decorations
 
 Decor = {names = {}, fountains = {}}
@@ -238,7 +232,6 @@ function Lobby.run()
   enterRoom(0)
   QorWorld.unlockNeighbors(0)
   Game.showPlayer(true)
-  followPlayer()
   Decor.garden(0, 6, 8)
   Game.playSong("Level")
   Game.pausable = true
@@ -370,6 +363,9 @@ end
 function Level.entered(room)
   Level.cleared = false
   Level.enemies = {}
+  if room == Level.finalField or room == Level.bossRoom then
+    paintRoom(room, "new")  -- the end rooms are lit from the start
+  end
   if room == Level.finalField then
     Decor.garden(room, 8, 10)
     Level.cleared = true
@@ -431,7 +427,6 @@ function Level.run(worldType)
   end
   Level.room = 0
   enterRoom(0)
-  followPlayer()
   Fight.showHud()
   Level.entered(0)
   Game.playSong("Level")

@@ -66,7 +66,6 @@ function Title.run()
   Game.push("title")
   Game.milestone("title")
   QorGfx.fadeOut(0, 0, 0, 0)
-  QorGfx.cutCamera(0, 40, -60, 0, 0, 0)
   local w = Game.screenSize()
   local x = w / 2 - 60
   local name = Game.text("title", "QORVANE", x - 40, 110, 0.55, 0.8, 1)
@@ -207,7 +206,6 @@ function Credits.run()
   Game.milestone("credits")
   Game.showPlayer(false)
   QorWorld.setVisible(false)
-  QorGfx.cameraUnlock()
   local particles = QorGfx.makeCreditsParticles()
   local texts = {}
   for i, line in ipairs(CREDIT_LINES) do
@@ -224,6 +222,9 @@ function Credits.run()
   Game.waitFade()
   QorPretties.destroyEmitter(particles)
   Game.destroyTexts(texts)
+  -- The camera flies back to the player behind the title.
+  QorGfx.clearCamera()
+  QorGfx.restoreCamera()
   QorWorld.setVisible(true)
   Game.pop()
 end
