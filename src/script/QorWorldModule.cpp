@@ -1,10 +1,14 @@
+#include "FieldGenerator/ChamberGenerator.h"
 #include "FieldGenerator/WorldPartMesh.h"
 #include "core/DebugConsole.h"
 #include "core/MersenneTwister.h"
 #include "graphics/CGraphics.h"
 #include "graphics/GraphicsManager.h"
+#include "graphics/MeshHolders.h"
 #include "graphics/MeshStorage.h"
+#include "graphics/TrendWhore.h"
 #include "physics/PhysicsManager.h"
+#include "platform/math/Vector.h"
 #include "platform/sys/CRand.h"
 #include "script/Bindings.h"
 #include "script/ScriptModules.h"
@@ -18,9 +22,10 @@
 
 // QorWorld: generating, showing and destroying worlds, and the rooms of the
 // current world by physics index: sizes, neighbours, sockets, portals and
-// the textures and culling of their surfaces. An index, portal or socket
-// that names nothing, or a name no graphics component has, gives no values
-// and changes nothing.
+// the textures and culling of their surfaces, and the doors that show an
+// overlay frame in a portal. An index, portal or socket that names nothing,
+// or a name no graphics component or door frame has, gives no values and
+// changes nothing.
 namespace {
 
 FCOWManager* Worlds() { return FCOWManager::GetInstance(); }
@@ -39,6 +44,12 @@ bool KnownType(int32_t type, const char* call) {
   if (IsKnownWorldType(type)) return true;
   Print(std::string("QorWorld.") + call + ": there is no world type " + std::to_string(type));
   return false;
+}
+
+// The graphics component registered under the name the argument holds, or null.
+CGraphics* ArgGraphics(lua_State* L, int index) {
+  GraphicsManager* graphics = GraphicsManager::GetInstance();
+  return graphics ? graphics->GraphicsComponents().Get(script::ArgString(L, index)) : nullptr;
 }
 
 // ---- worlds ----
@@ -180,13 +191,20 @@ int GetNumPortals(lua_State* L) {
   return 1;
 }
 
+// The portal that the room index at index and the portal index after it
+// name, or null.
+const physics::Segment* ArgPortal(lua_State* L, int index) {
+  PhysicsRoom* room = ArgPhysicsRoom(L, index);
+  const int32_t portal = script::ArgInt(L, index + 1);
+  if (!room || portal < 0 || static_cast<size_t>(portal) >= room->GetLinks().size()) return nullptr;
+  return &room->GetLinks()[static_cast<size_t>(portal)].segment;
+}
+
 int GetPortal(lua_State* L) {
-  PhysicsRoom* room = ArgPhysicsRoom(L, 1);
-  const int32_t portal = script::ArgInt(L, 2);
-  if (!room || portal < 0 || static_cast<size_t>(portal) >= room->GetLinks().size()) return 0;
-  const physics::Segment& segment = room->GetLinks()[static_cast<size_t>(portal)].segment;
-  script::PushVec3(L, segment.p0);
-  script::PushVec3(L, segment.p1);
+  const physics::Segment* portal = ArgPortal(L, 1);
+  if (!portal) return 0;
+  script::PushVec3(L, portal->p0);
+  script::PushVec3(L, portal->p1);
   return 6;
 }
 
@@ -219,14 +237,100 @@ int LockNeighbors(lua_State* L) {
   return 0;
 }
 
+// ---- doors ----
+
+// Markers scattered into a door's frame (a square of this many pixels):
+// when the door is made, and each time it is refreshed.
+constexpr int32_t kDoorMarkers = 50;
+constexpr int32_t kRefreshMarkers = 3;
+constexpr float kDoorFrameSize = 512.0f;
+// How tall a field's doors are; a chamber's are as tall as the chamber.
+constexpr float kFieldDoorHeight = 20.0f;
+
+// The game's own overlay, which holds the door frames; null without it.
+TrendWhore* Overlay() {
+  GraphicsManager* graphics = GraphicsManager::GetInstance();
+  return graphics ? graphics->GetTrendWhore() : nullptr;
+}
+
+// A door's frame has a name of its own: never empty, never the overlay's
+// frames behind and in front of the scene.
+bool IsDoorFrameName(const std::string& name) {
+  return !name.empty() && name != TrendWhore::kBackFrame && name != TrendWhore::kFrontFrame;
+}
+
+// The door frame named by the argument, or "" for a name that is not one.
+std::string ArgDoorFrame(lua_State* L, int index) {
+  std::string name = script::ArgString(L, index);
+  return IsDoorFrameName(name) ? name : std::string();
+}
+
+// A hallway's doors have no height.
+float DoorHeight(const FCOWObject& object) {
+  if (object.IsLink()) return 0.0f;
+  if (object.GetType() == FCOW_ROOM_FIELD) return kFieldDoorHeight;
+  const ChamberGeometry* geometry = static_cast<const FCOWChamber&>(object).GetGeometry();
+  return geometry ? geometry->height : 0.0f;
+}
+
+// The door fills the portal up to the height, faces along it and shows the
+// render target that its holder names.
+void PlaceDoor(CGraphics& door, const physics::Segment& portal, float height) {
+  const platform::math::Vec3 span = portal.p1 - portal.p0;
+  door.SetScale({platform::math::Vec3Length(span) * 0.5f, height * 0.5f, 1.0f});
+  door.SetPosition(portal.p0 + span * 0.5f + platform::math::Vec3(0.0f, height * 0.5f, 0.0f));
+  door.SetDirection(span);
+  if (door.GetHolderKind() == MESH_HOLDER_TEXTURE) static_cast<TexHolder*>(door.GetHolder())->renderTarget = true;
+}
+
+void ScatterIntoDoor(const std::string& frame, int32_t count) {
+  GraphicsManager::GetInstance()->ScatterTrends(frame, count, kDoorFrameSize, kDoorFrameSize, false);
+}
+
+// The door component in the portal, with a fresh frame of white markers.
+int CreateDoor(lua_State* L, TrendWhore& overlay) {
+  PhysicsRoom* room = ArgPhysicsRoom(L, 1);
+  const FCOWObject* object = room ? WorldObjectOf(*room) : nullptr;
+  const physics::Segment* portal = ArgPortal(L, 1);
+  CGraphics* door = ArgGraphics(L, 3);
+  const std::string frame = ArgDoorFrame(L, 4);
+  if (!object || !portal || !door || frame.empty()) return 0;
+  PlaceDoor(*door, *portal, DoorHeight(*object));
+  overlay.CreateFrame(frame);
+  ScatterIntoDoor(frame, kDoorMarkers);
+  script::PushComponent(L, door);
+  return 1;
+}
+
+int RefreshDoor(lua_State* L, TrendWhore&) {
+  const std::string frame = ArgDoorFrame(L, 1);
+  if (!frame.empty()) ScatterIntoDoor(frame, kRefreshMarkers);
+  return 0;
+}
+
+// True once no door frame has the name (its countdown ran out, or it never was).
+int DeadDoor(lua_State* L, TrendWhore& overlay) {
+  const std::string frame = ArgDoorFrame(L, 1);
+  script::PushBool(L, frame.empty() || !overlay.FrameExists(frame));
+  return 1;
+}
+
+int KillDoorFrame(lua_State* L, TrendWhore& overlay) {
+  const std::string frame = ArgDoorFrame(L, 1);
+  if (!frame.empty()) overlay.KillDoorFrame(frame);
+  return 0;
+}
+
+// The door bindings act only on the game's own overlay.
+template <int (*Binding)(lua_State*, TrendWhore&)>
+int WithOverlay(lua_State* L) {
+  TrendWhore* overlay = Overlay();
+  return overlay ? Binding(L, *overlay) : 0;
+}
+
 int DestroyDoor(lua_State*) { return 0; }
 
 // ---- surfaces ----
-
-CGraphics* ArgGraphics(lua_State* L, int index) {
-  GraphicsManager* graphics = GraphicsManager::GetInstance();
-  return graphics ? graphics->GraphicsComponents().Get(script::ArgString(L, index)) : nullptr;
-}
 
 // The registry names of the room's surface components, keys 1 on.
 int GetTerrainGfx(lua_State* L) {
@@ -325,6 +429,10 @@ const luaL_Reg kFunctions[] = {
     {"getPortal", WhileWorldsRun<GetPortal>},
     {"unlockNeighbors", WhileWorldsRun<UnlockNeighbors>},
     {"lockNeighbors", WhileWorldsRun<LockNeighbors>},
+    {"createDoor", WhileWorldsRun<WithOverlay<CreateDoor>>},
+    {"refreshDoor", WhileWorldsRun<WithOverlay<RefreshDoor>>},
+    {"deadDoor", WhileWorldsRun<WithOverlay<DeadDoor>>},
+    {"killDoorFrame", WhileWorldsRun<WithOverlay<KillDoorFrame>>},
     {"destroyDoor", WhileWorldsRun<DestroyDoor>},
     {"getTerrainGfx", WhileWorldsRun<GetTerrainGfx>},
     {"setTerrainTex", WhileWorldsRun<SetTerrainTex>},

@@ -3,7 +3,12 @@
 #include "FieldGenerator/WorldPartMesh.h"
 #include "core/MersenneTwister.h"
 #include "graphics/CGraphics.h"
+#include "graphics/MeshHolders.h"
+#include "graphics/TrendWhore.h"
+#include "platform/math/Vector.h"
 #include "platform/sys/CRand.h"
+#include "script/Bindings.h"
+#include "support/MathExpect.h"
 
 #include <gmock/gmock.h>
 
@@ -300,6 +305,166 @@ TEST_F(QorWorldTest, NothingWithoutTheWorldManager) {
   FCOWManager::DeleteInstance();
   EXPECT_THAT(Eval("QorWorld.generateWorld(6, 0, 3) return QorWorld.getNumSockets(0)"), IsEmpty());
   FCOWManager::CreateInstance()->Init(&device);
+}
+
+// Without the game's overlay there are no door frames: the door bindings
+// give nothing and leave the component where it is.
+TEST_F(QorWorldTest, DoorsNeedTheOverlay) {
+  ASSERT_EQ(GraphicsManager::GetInstance()->GetTrendWhore(), nullptr);
+  ASSERT_THAT(Eval("QorWorld.generateWorld(6, 0, 2024)"), IsEmpty());
+  CGraphics& floor = *PartGraphics(ObjectAt(0).Parts()[0]);
+  SetGlobal("floor", floor.GetName().c_str());
+  const platform::math::Vec3 scale = floor.GetScale();
+  for (const char* call : {"createDoor(0, 0, floor, 'door')", "refreshDoor('door')", "deadDoor('door')",
+                           "killDoorFrame('door')"}) {
+    EXPECT_THAT(Eval(std::string("return QorWorld.") + call), IsEmpty()) << call;
+  }
+  EXPECT_EQ(floor.GetScale(), scale);
+}
+
+// ---- doors
+
+// The world of seed 2024 with the game's own overlay, and "door", the name
+// of a component showing the render target "door1".
+class QorWorldDoorTest : public QorWorldTest {
+ protected:
+  void SetUp() override {
+    QorWorldTest::SetUp();
+    GraphicsManager* graphics = GraphicsManager::GetInstance();
+    graphics->Init();
+    overlay = graphics->GetTrendWhore();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_THAT(Eval("QorWorld.generateWorld(6, 0, 2024) door = QorGfx.createRenderTarget('door1', 512, 512)"),
+                IsEmpty());
+    door = graphics->GraphicsComponents().Get(Eval("return door").at(0));
+    ASSERT_NE(door, nullptr);
+    script::PushComponent(L(), door);
+    lua_setglobal(L(), "doorHandle");
+    chamber = FirstOfType(FCOW_ROOM_CHAMBER);
+    ASSERT_GE(chamber, 0);
+  }
+
+  // The markers of the frame; -1 for no frame of that name.
+  int Markers(const std::string& frame) const {
+    const TrendFrame* found = overlay->GetFrame(frame);
+    return found ? static_cast<int>(found->MarkerCount()) : -1;
+  }
+  std::vector<std::string> Call(const std::string& call) { return Eval("return QorWorld." + call); }
+
+  TrendWhore* overlay = nullptr;
+  CGraphics* door = nullptr;
+  int32_t chamber = -1;
+};
+
+// The door spans its portal from the floor up (a chamber's height, 20 in a
+// field, nothing in a hallway), faces along it and shows a render target;
+// its frame holds 50 white markers at least 50 pixels inside 512 x 512.
+// Made again on a frame that exists, the frame is emptied and filled anew.
+TEST_F(QorWorldDoorTest, ADoorFillsItsPortalAndGetsAFrameOfItsOwn) {
+  const float chamberHeight = static_cast<FCOWChamber&>(ObjectAt(chamber)).GetGeometry()->height;
+  const struct {
+    int32_t room;
+    float height;
+    const char* frame;
+  } cases[] = {{chamber, chamberHeight, "chamberDoor"},
+               {FirstOfType(FCOW_ROOM_FIELD), 20.0f, "fieldDoor"},
+               {6, 0.0f, "hallwayDoor"},
+               {chamber, chamberHeight, "chamberDoor"}};
+  for (const auto& c : cases) {
+    const std::vector<PhysicsLink>& links = Physics().GetRoom(c.room)->GetLinks();
+    ASSERT_FALSE(links.empty());
+    const auto last = static_cast<int32_t>(links.size() - 1);
+    const physics::Segment& portal = links.back().segment;
+    static_cast<TexHolder*>(door->GetHolder())->renderTarget = false;
+    EXPECT_THAT(Call("createDoor(" + Index(c.room) + ", " + Index(last) + ", door, '" + c.frame + "') == doorHandle"),
+                ElementsAre("true"))
+        << c.frame;
+    const platform::math::Vec3 span = portal.p1 - portal.p0;
+    mathexpect::ExpectNear(platform::math::Vec3(0.5f * platform::math::Vec3Length(span), 0.5f * c.height, 1.0f),
+                           door->GetScale());
+    mathexpect::ExpectNear(portal.p0 + 0.5f * span + platform::math::Vec3(0.0f, 0.5f * c.height, 0.0f),
+                           door->GetPosition());
+    EXPECT_EQ(door->GetOrientation(), span) << c.frame;
+    EXPECT_TRUE(static_cast<TexHolder*>(door->GetHolder())->renderTarget) << c.frame;
+    const TrendFrame& frame = *overlay->GetFrame(c.frame);
+    ASSERT_EQ(frame.MarkerCount(), 50u) << c.frame;
+    for (const auto* markers : {&frame.lineMarkers, &frame.spriteMarkers}) {
+      for (const TrendRecord& marker : *markers) {
+        EXPECT_EQ(marker.color, platform::math::Vec4(1.0f));
+        EXPECT_GE(marker.x, 50.0f);
+        EXPECT_LE(marker.x, 462.0f);
+        EXPECT_GE(marker.y, 50.0f);
+        EXPECT_LE(marker.y, 462.0f);
+      }
+    }
+  }
+  EXPECT_EQ(overlay->CurrentFrameName(), "chamberDoor");
+}
+
+// A door is refreshed with 3 more markers; killed, its markers leave and
+// the arrow shows; once the frame has been empty for two minutes it goes,
+// the door is dead, and refreshing or killing it changes nothing.
+TEST_F(QorWorldDoorTest, ADoorRefreshedKilledAndDead) {
+  ASSERT_THAT(Call("createDoor(" + Index(chamber) + ", 0, door, 'door1')"), ElementsAre(::testing::_));
+  ASSERT_EQ(Markers("door1"), 50);
+  ASSERT_THAT(Call("refreshDoor('door1')"), IsEmpty());
+  EXPECT_EQ(Markers("door1"), 53);
+  EXPECT_THAT(Call("deadDoor('door1')"), ElementsAre("false"));
+  ASSERT_THAT(Call("killDoorFrame('door1')"), IsEmpty());
+  const TrendFrame& frame = *overlay->GetFrame("door1");
+  ASSERT_EQ(frame.MarkerCount(), 54u);
+  for (const TrendRecord& marker : frame.lineMarkers) EXPECT_EQ(marker.state, TREND_LEAVING);
+  EXPECT_EQ(frame.spriteMarkers.back().kind, kTrendKindWhiteArrow);
+  EXPECT_EQ(frame.spriteMarkers.back().state, TREND_WAITING);
+  EXPECT_THAT(Call("deadDoor('door1')"), ElementsAre("false"));
+  // With gating the markers move on as soon as each phase is over: the
+  // leaving ones go, the arrow lives its 1000-second phases, then the
+  // empty frame counts down.
+  overlay->SetGating(true);
+  for (int frameStep = 0; frameStep < 10 && overlay->FrameExists("door1"); ++frameStep) {
+    overlay->RenderFrameTextures();
+    overlay->Update(1001.0f);
+  }
+  EXPECT_THAT(Call("deadDoor('door1')"), ElementsAre("true"));
+  ASSERT_THAT(Eval("QorWorld.refreshDoor('door1') QorWorld.killDoorFrame('door1')"), IsEmpty());
+  EXPECT_EQ(Markers("door1"), -1);
+  EXPECT_EQ(overlay->Pools().sixtyPoints.LoanedCount() + overlay->Pools().tenPoints.LoanedCount() +
+                overlay->Pools().twoPoints.LoanedCount(),
+            0u);
+}
+
+// Rooms, portals, components and frames that name nothing, and the
+// overlay's own frames, give no value and change nothing; deadDoor says a
+// door frame that does not exist is dead.
+TEST_F(QorWorldDoorTest, DoorBindingsWithNamesThatNameNothingGiveNoValue) {
+  const std::string c = Index(chamber);
+  const std::string n = Index(static_cast<int32_t>(Physics().GetRoom(chamber)->GetLinks().size()));
+  const std::string calls[] = {
+      "createDoor(-1, 0, door, 'f')",  "createDoor(99, 0, door, 'f')",     "createDoor(" + c + ", -1, door, 'f')",
+      "createDoor(" + c + ", " + n + ", door, 'f')", "createDoor(" + c + ", 1e9, door, 'f')",
+      "createDoor(" + c + ", 0, 'nobody', 'f')",     "createDoor(" + c + ", 0, nil, 'f')",
+      "createDoor(" + c + ", 0, door, '')",          "createDoor(" + c + ", 0, door)",
+      "createDoor(" + c + ", 0, door, '_back')",     "createDoor(" + c + ", 0, door, '_front')",
+      "refreshDoor('f')",  "refreshDoor()",  "refreshDoor('_back')",  "refreshDoor('_front')",
+      "killDoorFrame('f')", "killDoorFrame()", "killDoorFrame('_back')", "killDoorFrame('_front')"};
+  ASSERT_THAT(Eval("QorGfx.setTrendWhore(true)"), IsEmpty());
+  GraphicsManager::GetInstance()->Update(1.01f);  // background markers in "_back"
+  const int back = Markers("_back"), front = Markers("_front");
+  ASSERT_GT(back, 0);
+  const std::string current = overlay->CurrentFrameName();
+  const platform::math::Vec3 scale = door->GetScale();
+  for (const std::string& call : calls) {
+    EXPECT_THAT(Call(call), IsEmpty()) << call;
+    EXPECT_FALSE(overlay->FrameExists("f")) << call;
+    EXPECT_FALSE(overlay->FrameExists("")) << call;
+    EXPECT_EQ(Markers("_back"), back) << call;
+    EXPECT_EQ(Markers("_front"), front) << call;
+    EXPECT_EQ(overlay->CurrentFrameName(), current) << call;
+    EXPECT_EQ(door->GetScale(), scale) << call;
+  }
+  for (const char* call : {"deadDoor('f')", "deadDoor()", "deadDoor('')", "deadDoor('_back')", "deadDoor(12)"}) {
+    EXPECT_THAT(Call(call), ElementsAre("true")) << call;
+  }
 }
 
 }  // namespace
