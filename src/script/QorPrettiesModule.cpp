@@ -1,6 +1,7 @@
 #include "Components/Composite.h"
 #include "Factory/ComponentManager.h"
 #include "Pulse/GraphicsPulses.h"
+#include "core/DebugConsole.h"
 #include "core/MersenneTwister.h"
 #include "effects/BeamShot.h"
 #include "effects/CParticleEmitter.h"
@@ -15,6 +16,7 @@
 #include "platform/math/Vector.h"
 #include "script/Bindings.h"
 #include "script/GraphicsBindings.h"
+#include "script/EnemyColorTable.h"
 #include "script/ScriptModules.h"
 
 #include <cmath>
@@ -332,20 +334,10 @@ int CommitPresets(lua_State*) {
   return 0;
 }
 
-// ---- decorations
+// ---- objects the scripts hold
 
-// ---- trees and flowers the scripts hold
-
-struct ScriptTree : script::ScriptObject {
-  std::unique_ptr<Tree> tree;
-};
-
-struct ScriptFlower : script::ScriptObject {
-  Flower flower;
-};
-
-// The decorations alive for scripts, freed by their destroy binding or with
-// the program.
+// The objects the scripts hold (colour tables, trees, flowers), freed by
+// their finish or destroy binding or with the program.
 template <typename T>
 class HeldObjects {
  public:
@@ -372,6 +364,67 @@ int PushKept(lua_State* L, std::unique_ptr<T> object) {
   script::PushObject(L, Held<T>().Keep(std::move(object)));
   return 1;
 }
+
+// ---- the enemy colour table: a table handle made by prepareColorTable,
+// written by the next two and saved and freed by finishColorTable; a nil or
+// finished handle reads as nothing.
+
+int PrepareColorTable(lua_State* L) { return PushKept(L, std::make_unique<EnemyColorTable>()); }
+
+// A key's text: a string's characters or a number's Lua text. Other values,
+// and numbers that are not finite (whose text would read as a name), give
+// the empty text, which no key is.
+std::string ArgColorKey(lua_State* L, int index) {
+  if (lua_type(L, index) == LUA_TNUMBER && !std::isfinite(script::ArgNumber(L, index))) return {};
+  return script::ArgString(L, index);
+}
+
+void ReportRefusal(const char* binding, EnemyColorTable::Refusal refusal) {
+  if (refusal == EnemyColorTable::Refusal::Key) {
+    ConsolePrint(std::string(binding) +
+                 ": line not written; a key must be a number, a name or one quoted string on one line");
+  } else if (refusal == EnemyColorTable::Refusal::Colour) {
+    ConsolePrint(std::string(binding) + ": line not written; a colour value must be a finite number");
+  }
+}
+
+int PrepareVisionEntry(lua_State* L) {
+  if (EnemyColorTable* table = script::ArgObject<EnemyColorTable>(L, 1)) {
+    ReportRefusal("prepareVisionEntry", table->AddVisionEntry(ArgColorKey(L, 2)));
+  }
+  return 0;
+}
+
+int SaveColorTableEntry(lua_State* L) {
+  if (EnemyColorTable* table = script::ArgObject<EnemyColorTable>(L, 1)) {
+    const auto refusal = table->AddEntry(ArgColorKey(L, 2), ArgColorKey(L, 3), ArgColorKey(L, 4),
+                                         script::ArgFloat(L, 5), script::ArgFloat(L, 6), script::ArgFloat(L, 7));
+    ReportRefusal("saveColorTableEntry", refusal);
+  }
+  return 0;
+}
+
+int FinishColorTable(lua_State* L) {
+  EnemyColorTable* table = script::ArgObject<EnemyColorTable>(L, 1);
+  if (!table) return 0;
+  if (table->Save() != platform::sys::WriteResult::Ok) {
+    ConsolePrint(std::string("Could not save the enemy colour table ") + EnemyColorTable::kFileName);
+  }
+  Held<EnemyColorTable>().Free(table);
+  return 0;
+}
+
+// ---- decorations
+
+// ---- trees and flowers the scripts hold
+
+struct ScriptTree : script::ScriptObject {
+  std::unique_ptr<Tree> tree;
+};
+
+struct ScriptFlower : script::ScriptObject {
+  Flower flower;
+};
 
 // ---- decoration components
 
@@ -589,6 +642,10 @@ const luaL_Reg kFunctions[] = {
     {"setModelRotation", WhileGraphicsRuns<OnModel<TurnModel>>},
     {"setModelYPR", WhileGraphicsRuns<OnModel<TurnModelByAngles>>},
     {"setModelAlpha", WhileGraphicsRuns<OnModel<FadeModel>>},
+    {"prepareColorTable", PrepareColorTable},
+    {"prepareVisionEntry", PrepareVisionEntry},
+    {"saveColorTableEntry", SaveColorTableEntry},
+    {"finishColorTable", FinishColorTable},
     {nullptr, nullptr},
 };
 

@@ -357,7 +357,7 @@ TEST_F(QorPrettiesTest, BadInputNeverBreaks) {
   )";
   const std::vector<std::string> result = Eval(script);
   ASSERT_EQ(result.size(), 1u) << result.front();
-  EXPECT_EQ(result[0], std::to_string((35 + 22) * 8));  // the emitter and the decoration functions
+  EXPECT_EQ(result[0], std::to_string((35 + 22 + 4) * 8));  // the emitter, decoration and colour table functions
   for (int i = 0; i < 5; ++i) Frame(0.1f), graphics->Update(0.1f), graphics->OnBeat(0.5f);
   for (CParticleEmitter* e : AllEmitters()) EXPECT_LE(e->GetCount(), kMaxParticleCount);
 }

@@ -58,6 +58,30 @@ WriteResult WriteAssetFile(std::string_view assetName, std::string_view bytes) {
   return WriteFileConfined(folder, name, bytes);
 }
 
+WriteResult MakeAssetFolder(std::string_view folder) {
+  if (folder.empty() || IsSeparator(folder.front()) || !FolderStaysInRoot(folder)) return WriteResult::BadName;
+  // Each folder that exists is found as reading finds it; a missing one is
+  // made inside the one found before it.
+  std::string made;
+  for (size_t start = 0; start <= folder.size();) {
+    size_t end = folder.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = folder.size();
+    const std::string_view part = folder.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    std::string path = ResolveAssetPath(folder.substr(0, end));
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+      path = made.empty() ? std::string(part) : made + "/" + std::string(part);
+      if (::mkdir(path.c_str(), 0755) != 0) return WriteResult::IoError;
+    } else if (!S_ISDIR(status.st_mode)) {
+      return WriteResult::IoError;
+    }
+    made = path;
+  }
+  return WriteResult::Ok;
+}
+
 WriteResult WriteFileConfined(std::string_view folder, std::string_view name, std::string_view bytes) {
   if (!IsConfinedName(name)) return WriteResult::BadName;
   std::string dir = ResolveAssetPath(folder);

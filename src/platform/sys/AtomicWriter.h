@@ -21,4 +21,9 @@ WriteResult WriteFileConfined(std::string_view folder, std::string_view name, st
 // goes through WriteFileConfined in the folder the name gives.
 WriteResult WriteAssetFile(std::string_view assetName, std::string_view bytes);
 
+// Makes the folder an asset name names (separated by '\\' or '/'), and any
+// missing folder on the way, inside the asset root as WriteAssetFile checks
+// it. Folders that exist, in any case, are used as they are.
+WriteResult MakeAssetFolder(std::string_view folder);
+
 }  // namespace platform::sys

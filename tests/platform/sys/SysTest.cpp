@@ -143,6 +143,22 @@ TEST_F(AssetFolderTest, AssetNamesStayInTheAssetRoot) {
   fs::current_path(previous);
 }
 
+// Missing folders are made inside the asset root, existing ones found in
+// any case; names that leave the root, and a file in the way, are refused.
+TEST_F(AssetFolderTest, MakeAssetFolderMakesWhatIsMissing) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(root);
+  EXPECT_EQ(MakeAssetFolder("assets\\scripts\\spawnPoints\\deeper"), WriteResult::Ok);
+  EXPECT_TRUE(fs::is_directory(root / "Assets" / "Scripts" / "spawnPoints" / "deeper"));
+  EXPECT_EQ(MakeAssetFolder("Assets/Scripts/spawnPoints"), WriteResult::Ok);  // already there
+  EXPECT_EQ(WriteAssetFile("Assets\\Scripts\\spawnPoints\\x.lua", "x"), WriteResult::Ok);
+  for (const char* bad : {"", "/tmp/x", "\\x", "Assets/../..", "..", "C:\\x"}) {
+    EXPECT_EQ(MakeAssetFolder(bad), WriteResult::BadName) << bad;
+  }
+  EXPECT_EQ(MakeAssetFolder("Assets/Scripts/Boot.lua/inner"), WriteResult::IoError);
+  fs::current_path(previous);
+}
+
 TEST(Threads, StopFlagAndJoin) {
   std::atomic<int> loops{0};
   Thread thread;
