@@ -82,8 +82,15 @@ if(QOR_FUZZ)
     set(scratch ${CMAKE_BINARY_DIR}/fuzz-scratch/${name})
     file(MAKE_DIRECTORY ${scratch})
     # A short, fixed run over the seed corpus plus fresh inputs; failures stop CI.
+    # A target whose single run is slow names its own count in a line
+    # "// fuzz-runs: N" of its source.
+    set(runs 20000)
+    file(STRINGS ${src} runs_line REGEX "^// fuzz-runs: [0-9]+$" LIMIT_COUNT 1)
+    if(runs_line)
+      string(REGEX REPLACE "^// fuzz-runs: " "" runs "${runs_line}")
+    endif()
     add_test(NAME ${name}
-      COMMAND ${name} -runs=20000 -max_len=4096 -seed=1 ${scratch} ${corpus}
+      COMMAND ${name} -runs=${runs} -max_len=4096 -seed=1 ${scratch} ${corpus}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${QOR_TEST_ENV}" LABELS fuzz)
   endforeach()

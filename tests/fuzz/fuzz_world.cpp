@@ -7,6 +7,10 @@
 // bytes), special (bit 0), boss kind (int8). Missing bytes read 0. The count
 // is kept small so that a run stays short under the sanitizers; the
 // builder's cut of large counts has its unit test.
+//
+// A build of a few rooms takes tens of milliseconds under the sanitizers, so
+// CI runs fewer inputs than the other targets.
+// fuzz-runs: 3000
 #include "Factory/ComponentManager.h"
 #include "Factory/StandardComponentFactory.h"
 #include "graphics/GraphicsManager.h"
