@@ -2,7 +2,7 @@
 -- trees and flowers; the level, a seeded chain of fields and chambers whose
 -- last two rooms are the final field and the boss room; and the fight, in
 -- which beat presses judged against the song's steps strike the enemies.
--- Defines Lobby, Level, Fight and Decor, and ends.
+-- Defines Lobby, Level, Doors, Fight and Decor, and ends.
 
 local ROOM_TYPES = {FIELD = true, CHAMBER = true}
 local PORTAL_REACH = 7.0     -- how near a portal's middle the player must come to pass it
@@ -117,6 +117,86 @@ function Decor.clear()
     QorPretties.destroyFountain(fountain)
   end
   Decor.names, Decor.fountains = {}, {}
+end
+
+-- ---- doors
+
+-- The portals of a room not yet won show doors: each a component showing
+-- the render target of its own overlay frame, which takes more markers on
+-- every beat of the song and is killed when the room is won. A killed door
+-- stays until its frame has gone.
+Doors = {open = {}, closing = {}}
+
+local DOOR_SIZE = 512
+local DOOR_BEAT_SECONDS = 0.4  -- how often doors take markers without a song
+
+local function doorFrame(room, portal)
+  return "door" .. room .. "_" .. portal
+end
+
+function Doors.build(room)
+  for portal = 0, (QorWorld.getNumPortals(room) or 0) - 1 do
+    local frame = doorFrame(room, portal)
+    local view = QorGfx.createRenderTarget(frame, DOOR_SIZE, DOOR_SIZE)
+    if view and QorWorld.createDoor(room, portal, view, frame) then
+      table.insert(Doors.open, {view = view, frame = frame})
+    elseif view then
+      QorGfx.destroyComponent(view)
+    end
+  end
+  Doors.lastBeat, Doors.sinceBeat = nil, 0
+end
+
+-- True on the frames where the current song starts a new beat (every
+-- DOOR_BEAT_SECONDS without a song).
+local function onBeat()
+  local beatsLeft = QorAudio.getBeatsToMeasure(-1)
+  local tempo = QorAudio.getTimePerBeat(-1)
+  if beatsLeft and tempo and tempo > 0 then
+    local changed = Doors.lastBeat ~= nil and beatsLeft ~= Doors.lastBeat
+    Doors.lastBeat = beatsLeft
+    return changed
+  end
+  Doors.sinceBeat = Doors.sinceBeat + QorScript.getTimeElapsed()
+  if Doors.sinceBeat < DOOR_BEAT_SECONDS then
+    return false
+  end
+  Doors.sinceBeat = 0
+  return true
+end
+
+-- Refreshes the open doors on the beat and lets closed doors go once dead.
+function Doors.update()
+  if #Doors.open > 0 and onBeat() then
+    for _, door in ipairs(Doors.open) do
+      QorWorld.refreshDoor(door.frame)
+    end
+  end
+  for i = #Doors.closing, 1, -1 do
+    local door = Doors.closing[i]
+    if QorWorld.deadDoor(door.frame) then
+      QorGfx.destroyComponent(door.view)
+      table.remove(Doors.closing, i)
+    end
+  end
+end
+
+-- The room is won: its doors' frames are killed.
+function Doors.unlock()
+  for _, door in ipairs(Doors.open) do
+    QorWorld.killDoorFrame(door.frame)
+    table.insert(Doors.closing, door)
+  end
+  Doors.open = {}
+end
+
+-- Every door goes (the player leaves the room or the level).
+function Doors.clear()
+  Doors.unlock()
+  for _, door in ipairs(Doors.closing) do
+    QorGfx.destroyComponent(door.view)
+  end
+  Doors.closing = {}
 end
 
 -- ---- the fight
@@ -344,6 +424,7 @@ end
 -- music climbs a layer.
 local function clearRoom(room)
   QorWorld.unlockNeighbors(room)
+  Doors.unlock()
   paintRoom(room, "new")
   Game.climbMusic()
   Game.milestone("room cleared " .. (room + 1))
@@ -353,6 +434,7 @@ end
 local function travel(room)
   Game.fadeThrough(0.4, function()
     Level.clearEnemies(false)
+    Doors.clear()
     Level.room = room
     enterRoom(room)
     Level.entered(room)
@@ -372,6 +454,7 @@ function Level.entered(room)
     QorWorld.unlockNeighbors(room)
   elseif room ~= Level.bossRoom then
     spawnEnemies(room)
+    Doors.build(room)
   end
   updateStatus()
 end
@@ -394,6 +477,7 @@ local function playRoom(room)
     Fight.strike(Level.enemies)
     removeBeaten()
     moveEnemies()
+    Doors.update()
     if Level.health <= 0 then
       return "lost"
     end
@@ -453,6 +537,7 @@ function Level.run(worldType)
   QorGfx.fadeOut(1.0, 0, 0, 0)
   Game.waitFade()
   Level.clearEnemies(false)
+  Doors.clear()
   Decor.clear()
   Fight.hideHud()
   if outcome ~= "won" then
