@@ -59,6 +59,8 @@ class Song {
   // Kinds 0 to 6; a null callback, another kind or an unloaded song is ignored.
   void Subscribe(SongEventCallback callback, int32_t kind);
   void QueueCommand(int32_t command);
+  // Forgets the commands not yet run.
+  void DropQueuedCommands();
   // Starts the song (first beat, bar and phase one beat time later), or
   // resumes it where it was paused.
   void PlayOrResume();

@@ -211,6 +211,11 @@ void Song::QueueCommand(int32_t command) {
   m_commands.push_back(command);
 }
 
+void Song::DropQueuedCommands() {
+  std::lock_guard<platform::sys::Mutex> events(m_eventsLock);
+  m_commands.clear();
+}
+
 void Song::ReleaseStoppedCues() {
   std::lock_guard<platform::sys::Mutex> clock(m_clockLock);
   ReleaseStoppedIn(m_runningCues);

@@ -128,7 +128,13 @@ void SongManager::PlaySong(int32_t index) {
   // none can start a cue after the stop.
   std::lock_guard<platform::sys::Mutex> lock(m_lock);
   CatchUpLocked();
-  if (Song* current = CurrentSong()) current->StopAllCues();
+  // The current song stops here and now. What was queued for it (a stop of
+  // its layers, a layer to add) belonged to the run that ends, and must not
+  // reach the song when it is played again.
+  if (Song* current = CurrentSong()) {
+    current->DropQueuedCommands();
+    current->StopAllCues();
+  }
   if (index < 0 || static_cast<size_t>(index) >= m_songs.size()) return;
   m_current = index;
   if (Song* song = CurrentSong()) song->PlayOrResume();

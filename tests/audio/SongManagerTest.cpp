@@ -137,6 +137,26 @@ TEST_F(SongManagerTest, PlaySongOutOfRangeOnlyStopsTheCurrentSong) {
   EXPECT_EQ(manager.CurrentSongIndex(), 1);
 }
 
+// What a script does to change songs: stop the layers, then play the other
+// song. The stop queued for the song left behind must not stop it when it is
+// played again, nor a song played again at once.
+TEST_F(SongManagerTest, AStopQueuedBeforeASongChangeDoesNotStopTheSongPlayedAgain) {
+  SongManager manager(FrameTicked());
+  LoadTestSong(manager);
+  LoadTestSong(manager);
+  manager.PlaySong(0);
+  manager.Tick(T);
+  for (int32_t next : {1, 0, 0}) {
+    manager.AddLayer();
+    manager.StopLayers();
+    manager.PlaySong(next);
+    manager.Tick(T);
+    EXPECT_TRUE(manager.GetSong(next)->IsStarted()) << next;
+    EXPECT_EQ(manager.GetBeatState(-1).songClock, T) << next;
+    EXPECT_EQ(manager.GetBeatState(-1).layer, 0u) << next;
+  }
+}
+
 TEST_F(SongManagerTest, PlayingTheCurrentSongRestartsItAndUnpauseResumes) {
   SongManager manager(FrameTicked());
   LoadTestSong(manager);
