@@ -231,7 +231,6 @@ local function showJudgement(verdict)
   QorGfx.setTextMessage(hud.judgement, string.upper(verdict))
   QorGfx.setTextColor(hud.judgement, colour[1], colour[2], colour[3])
   QorGfx.setTextAlpha(hud.judgement, 1)
-  QorGfx.focusAppear(hud.judgement, 0.15, false, false)
   hud.judgementAge = 0
 end
 

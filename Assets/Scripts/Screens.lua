@@ -68,14 +68,15 @@ function Title.run()
   QorGfx.fadeOut(0, 0, 0, 0)
   local w = Game.screenSize()
   local x = w / 2 - 60
-  local name = Game.text("title", "QORVANE", x - 40, 110, 0.55, 0.8, 1)
-  local tagline = Game.text("default", "a song drives the world", x - 60, 170, 0.7, 0.7, 0.9)
-  QorGfx.focusAppear(name, 1.5, false, false)
-  QorGfx.focusAppear(tagline, 2.0, false, false)
+  local name = Game.text("title", "QORVANE", x - 40, 40, 0.55, 0.8, 1)
+  -- The focus-appear effect lays its words out on its own, from a tenth of
+  -- the width and a quarter of the height, so only the tagline uses it: it
+  -- appears word by word between the name and the menu.
+  local tagline = Game.text("default", "a song drives the world", x - 60, 120, 0.7, 0.7, 0.9)
+  QorGfx.focusAppear(tagline, 0.8, false, false)
   local items = {}
   for i, label in ipairs(TITLE_ITEMS) do
     items[i] = Game.text("large", label, x, 240 + (i - 1) * 50)
-    QorGfx.focusAppear(items[i], 1.0 + i * 0.3, false, false)
   end
   local cursor = QorGfx.createSprite("cursor", "default", x - 40, 240)
   QorGfx.fadeIn(1.0)
