@@ -31,6 +31,7 @@ end
 function Menu.choose(texts, x, top, spacing, cursor)
   local index = 1
   local cx, cy = x - 40, top
+  QorGfx.setSpritePos(cursor, cx, cy)
   setFocus(texts, index)
   while true do
     Game.frame()
@@ -84,7 +85,7 @@ function Title.run()
   repeat
     choice = TITLE_ITEMS[Menu.choose(items, x, 240, 50, cursor)]
     if choice == "Controls" then
-      Controls.run()
+      Controls.run({name, tagline, items[1], items[2], items[3]}, cursor)
     end
   until choice ~= "Controls"
   QorGfx.fadeOut(0.6, 0, 0, 0)
@@ -111,14 +112,22 @@ local function rebind(prompt, action)
   end
 end
 
-function Controls.run()
+-- Hides the texts of the screen it was opened from while it runs.
+local function showBehind(texts, shown)
+  for _, text in ipairs(texts) do
+    QorGfx.setTextAlpha(text, shown and 1 or 0)
+  end
+end
+
+-- Runs over the screen it was opened from, with that screen's cursor.
+function Controls.run(behindTexts, cursor)
   Game.push("controls")
+  showBehind(behindTexts, false)
   local list = Game.text("small", "", 60, 60)
   QorGfx.setTextBounds(list, 520, 300)
   local prompt = Game.text("default", "", 60, 340, 1, 0.85, 0.3)
   local items = {Game.text("default", "Rebind", 360, 380), Game.text("default", "Defaults", 360, 410),
                  Game.text("default", "Back", 360, 440)}
-  local cursor = QorGfx.createSprite("cursor", "default", 320, 380)
   while true do
     QorGfx.useJoyMessage(list, 0, 9, false)
     local choice = Menu.choose(items, 360, 380, 30, cursor)
@@ -134,9 +143,9 @@ function Controls.run()
       break
     end
   end
-  QorGfx.destroySprite(cursor)
   Game.destroyTexts(items)
   Game.destroyTexts({list, prompt})
+  showBehind(behindTexts, true)
   Game.pop()
 end
 
@@ -168,7 +177,7 @@ function Pause.run()
   while true do
     local choice = PAUSE_ITEMS[Menu.choose(items, x, 220, 50, cursor)]
     if choice == "Controls" then
-      Controls.run()
+      Controls.run({title, items[1], items[2], items[3]}, cursor)
     else
       Game.quitToTitle = (choice == "Quit to title")
       break
