@@ -117,6 +117,8 @@ void PushComponent(lua_State* L, Component* component) {
   }
 }
 
+void PushEmptyHandle(lua_State* L) { PushHandle(L, 0, 0); }
+
 ScriptObject::ScriptObject() : m_generation(ComponentManager::NewGeneration()) {
   LiveScriptObjects().emplace(m_generation, this);
 }

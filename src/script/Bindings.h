@@ -81,6 +81,10 @@ Composite* GlobalComposite(lua_State* L, const char* name);
 // manager never took.
 void PushComponent(lua_State* L, Component* component);
 
+// The empty handle: a value that is not nil yet names no object, which a
+// global keeps once its object is gone when the script must clear it itself.
+void PushEmptyHandle(lua_State* L);
+
 // ---- other engine objects ----
 
 // Base of every engine object other than a component that scripts may hold.

@@ -168,13 +168,13 @@ int CreatePlayer(lua_State* L) {
   return 0;
 }
 
-// Player becomes a null light user data, not nil: createPlayer makes no new
-// player until a script sets Player to nil.
+// Player becomes the empty handle, not nil: createPlayer makes no new player
+// until a script sets Player to nil.
 int DestroyPlayer(lua_State* L) {
   Composite* player = script::GlobalComposite(L, script::kPlayerGlobal);
   if (!player) return 0;
   ComponentManager::GetInstance()->DestroyComponent(player);
-  lua_pushlightuserdata(L, nullptr);
+  script::PushEmptyHandle(L);
   lua_setglobal(L, script::kPlayerGlobal);
   return 0;
 }
