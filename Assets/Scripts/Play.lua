@@ -2,10 +2,6 @@
 -- into, its boss and the credits, and back to the title; "Quit" on the title
 -- ends the game. The last of the start-up scripts: it runs for the whole game.
 
-if not QorPlayer.createPlayer or not QorEnemy.create then
-  QorDebug.print("Play: this engine has no QorPlayer or QorEnemy module; the game cannot start", true)
-  return
-end
 Game.ensurePlayer()
 Game.showPlayer(false)
 while true do

@@ -91,9 +91,6 @@ TEST(GamePlaythrough, TitleToCreditsWithTheSceneOfEachMilestone) {
     run = RunGame(game.Path(), flags, 900);
   }
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  for (const std::string& line : run.Lines()) {
-    if (line.rfind("Play: this engine has no QorPlayer", 0) == 0) GTEST_SKIP() << line;
-  }
   std::vector<std::string> order;
   const std::map<std::string, int> frames = Milestones(run.Lines(), order);
   EXPECT_TRUE(ContainsInOrder(order, {"title", "lobby", "level entered", "room cleared 1", "room cleared 2",
